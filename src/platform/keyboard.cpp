@@ -1,0 +1,31 @@
+#include "platform/keyboard.h"
+
+#include <stdexcept>
+
+namespace eep {
+
+namespace {
+keyboard_device* current_keyboard = nullptr;
+}
+
+keyboard_device* set_keyboard(keyboard_device* device) {
+    keyboard_device* previous = current_keyboard;
+    current_keyboard = device;
+    return previous;
+}
+
+bool key_waiting() { return current_keyboard != nullptr && current_keyboard->key_waiting(); }
+
+key_code read_key() {
+    if (current_keyboard == nullptr) throw std::logic_error("no keyboard installed");
+    return current_keyboard->read_key();
+}
+
+key_code scripted_keyboard::read_key() {
+    if (keys_.empty()) throw std::logic_error("key script exhausted");
+    key_code key = keys_.front();
+    keys_.pop_front();
+    return key;
+}
+
+}  // namespace eep
