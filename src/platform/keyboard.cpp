@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/video.h"
+
 namespace eep {
 
 namespace {
@@ -14,9 +16,13 @@ keyboard_device* set_keyboard(keyboard_device* device) {
     return previous;
 }
 
-bool key_waiting() { return current_keyboard != nullptr && current_keyboard->key_waiting(); }
+bool key_waiting() {
+    present_screen();
+    return current_keyboard != nullptr && current_keyboard->key_waiting();
+}
 
 key_code read_key() {
+    present_screen();
     if (current_keyboard == nullptr) throw std::logic_error("no keyboard installed");
     return current_keyboard->read_key();
 }
