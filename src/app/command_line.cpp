@@ -114,7 +114,7 @@ int from_image_command(command_context& context, const arguments& args) {
     new_band_list();
     decode_image(image);
     std::string message = save_table_file(args[1]);
-    if (!message.empty()) return fail(context, args[1], message);
+    if (!message.empty()) return fail(context, args[1], message + " (" + save_reason + ")");
     return exit_ok;
 }
 

@@ -20,8 +20,13 @@ std::string format_table_file();
 
 // Writes the tables to the host file at path without ever leaving a partial
 // file. Returns "" and sets is_saved to 1 on success; otherwise returns the
-// message for the error panel (with the system's reason) and changes nothing.
+// message for the error panel (cannot_open_for_output or write_failed) and
+// changes nothing.
 std::string save_table_file(const std::string& path);
+
+// The system's reason for the last failed save ("No such file or
+// directory"); empty after a successful one.
+extern std::string save_reason;
 
 // Saves to `filename`. Returns 1 on success, 0 on failure; the failure's
 // message is left in save_message.

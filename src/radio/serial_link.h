@@ -16,6 +16,8 @@ inline constexpr std::uint8_t ETX = 0x03;
 inline constexpr std::size_t work_size = 40;
 // Largest message the caller's receive buffer must take: count + 17 bytes.
 inline constexpr std::size_t message_buffer_size = 18;
+// Most data bytes a frame can carry: 2n + 5 bytes must fit the work areas.
+inline constexpr std::size_t max_message_count = 17;
 
 // Result codes of the exchange operations.
 inline constexpr std::uint8_t result_ok = 1;
