@@ -1,6 +1,7 @@
 // Costs of the work behind Open, Save, Read and Write on full tables.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 
 #include "files/table_file.h"
@@ -16,7 +17,8 @@ void fill_tables() {
     new_call_list();
     new_band_list();
     for (int n = 0; n < channel_count; ++n) {
-        std::string frequency = "0" + std::to_string(10 + n % 90) + ".1" + std::to_string(100 + n);
+        char frequency[16];
+        std::snprintf(frequency, sizeof frequency, "%03d.%04d", 10 + n % 90, 1000 + n);
         merge_channel(channel_list[static_cast<std::size_t>(n)], n, frequency, frequency, 1 + n % 3, 1 + n % 2);
     }
     merge_call(call_list[0], "014.2000", "014.2500", 2, 1);

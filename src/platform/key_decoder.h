@@ -30,17 +30,25 @@ public:
     // When poll should next be called, if bytes are waiting for more.
     std::optional<std::uint64_t> deadline() const;
 
+    // True between the start and end marks of a bracketed paste.
+    bool in_paste() const { return in_paste_; }
+
 private:
-    std::vector<key_code> decode(std::uint64_t now_ms, bool timed_out);
+    // Turns the complete part of pending_ into keys; timed_out gives up on
+    // an escape sequence that stopped arriving.
+    std::vector<key_code> decode(bool timed_out);
 
     unsigned escape_delay_ms_;
     bool utf8_;
     bool in_paste_ = false;
     std::string pending_;
+    // When the newest byte of pending_ arrived: the escape delay counts from
+    // there, so a sequence that trickles in over a slow link still decodes.
     std::uint64_t pending_since_ = 0;
 };
 
-// The escape delay from the ESCDELAY environment value, 25 ms by default.
+// The escape delay from the ESCDELAY environment value: 0 to 10000 ms, and
+// 25 ms when the value is missing, not a plain number or out of range.
 unsigned escape_delay_from_environment(const char* value);
 
 }  // namespace eep
