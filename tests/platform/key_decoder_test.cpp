@@ -1,0 +1,504 @@
+#include "platform/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace eep {
+namespace {
+
+using keys = std::vector<key_code>;
+
+// Key lists as "0x1579 0x011B", so a failure shows the codes as the key
+// table writes them.
+std::string hex(const keys& codes) {
+    std::string text;
+    for (key_code code : codes) {
+        char buffer[8];
+        std::snprintf(buffer, sizeof buffer, "0x%04X", code);
+        text += text.empty() ? "" : " ";
+        text += buffer;
+    }
+    return text;
+}
+
+void append(keys& to, const keys& more) { to.insert(to.end(), more.begin(), more.end()); }
+
+// All bytes in one read, then long enough for any escape delay.
+keys decode_at_once(std::string_view bytes, bool utf8 = true) {
+    key_decoder decoder(25, utf8);
+    keys result = decoder.feed(bytes, 0);
+    append(result, decoder.poll(1000));
+    return result;
+}
+
+// One byte per read, each within the escape delay of the one before, as a
+// slow link delivers a sequence.
+keys decode_byte_by_byte(std::string_view bytes, bool utf8 = true) {
+    key_decoder decoder(25, utf8);
+    keys result;
+    std::uint64_t now = 0;
+    for (char byte : bytes) append(result, decoder.feed(std::string_view(&byte, 1), now += 20));
+    append(result, decoder.poll(now + 1000));
+    return result;
+}
+
+constexpr key_code typed(char c, std::uint8_t scan) {
+    return static_cast<key_code>(scan << 8 | static_cast<unsigned char>(c));
+}
+constexpr key_code x_key = typed('x', 0x2D);
+constexpr key_code f11 = 0x8500;
+constexpr key_code f12 = 0x8600;
+
+struct key_case {
+    const char* what;
+    std::string bytes;
+    keys expected;
+};
+
+// Every row must give its keys read at once and read byte by byte, and must
+// consume exactly its own bytes: an 'x' after it stays an 'x'.
+void expect_rows(const std::vector<key_case>& rows, bool utf8 = true) {
+    for (const key_case& row : rows) {
+        SCOPED_TRACE(row.what);
+        keys followed = row.expected;
+        followed.push_back(x_key);
+        EXPECT_EQ(hex(decode_at_once(row.bytes, utf8)), hex(row.expected));
+        EXPECT_EQ(hex(decode_byte_by_byte(row.bytes, utf8)), hex(row.expected));
+        EXPECT_EQ(hex(decode_at_once(row.bytes + "x", utf8)), hex(followed));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Typed characters
+
+// A US keyboard, row by row: scan codes run in order along each row.
+struct keyboard_row {
+    std::uint8_t first_scan;
+    std::string_view plain;
+    std::string_view shifted;
+};
+
+const keyboard_row us_keyboard[] = {
+    {0x02, "1234567890-=", "!@#$%^&*()_+"},
+    {0x10, "qwertyuiop[]", "QWERTYUIOP{}"},
+    {0x1E, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
+    {0x2B, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
+    {0x39, " ", " "},
+};
+
+TEST(KeyDecoderTyping, EveryPrintableCharacterCarriesTheScanCodeOfItsKey) {
+    std::set<char> seen;
+    for (const keyboard_row& row : us_keyboard) {
+        for (std::size_t i = 0; i < row.plain.size(); ++i) {
+            const auto scan = static_cast<std::uint8_t>(row.first_scan + i);
+            for (char c : {row.plain[i], row.shifted[i]}) {
+                SCOPED_TRACE(std::string("character ") + c);
+                EXPECT_EQ(hex(decode_at_once(std::string(1, c))), hex({typed(c, scan)}));
+                seen.insert(c);
+            }
+        }
+    }
+    EXPECT_EQ(seen.size(), 95u) << "the rows cover all printable ASCII";
+}
+
+// Alt-key codes of the PC: the top row 1..= has codes of its own
+// (0x78..0x83); every other key is its scan code with low byte 0, Shift or
+// not. Space with Alt still types a space, as on the PC.
+key_code pc_alt_code(const keyboard_row& row, std::size_t i) {
+    if (row.first_scan == 0x02) return static_cast<key_code>((0x78 + i) << 8);
+    if (row.first_scan == 0x39) return key::space;
+    return static_cast<key_code>((row.first_scan + i) << 8);
+}
+
+TEST(KeyDecoderTyping, AltWithEveryPrintableKeyByEscapePrefixAndByMetaBit) {
+    for (const keyboard_row& row : us_keyboard) {
+        for (std::size_t i = 0; i < row.plain.size(); ++i) {
+            for (char c : {row.plain[i], row.shifted[i]}) {
+                SCOPED_TRACE(std::string("Alt with ") + c);
+                const keys expected{pc_alt_code(row, i)};
+                EXPECT_EQ(hex(decode_at_once(std::string("\x1b") + c)), hex(expected));
+                const char meta = static_cast<char>(c | 0x80);
+                EXPECT_EQ(hex(decode_at_once(std::string(1, meta), false)), hex(expected));
+            }
+        }
+    }
+}
+
+TEST(KeyDecoderTyping, LettersTypedAndWithAltAreTheSameHotKey) {
+    for (char c = 'a'; c <= 'z'; ++c) {
+        SCOPED_TRACE(std::string("letter ") + c);
+        const key_code alt = decode_at_once(std::string("\x1b") + c).at(0);
+        EXPECT_EQ(decode_at_once(std::string(1, c)).at(0) & 0xFF00, alt);
+        EXPECT_EQ(decode_at_once(std::string(1, static_cast<char>(c - 'a' + 'A'))).at(0) & 0xFF00, alt);
+        EXPECT_EQ(alt & 0x00FF, 0);
+    }
+}
+
+TEST(KeyDecoderTyping, KeysTheProgramNamesByCode) {
+    expect_rows({
+        {"y", "y", {0x1579}},         {"Y", "Y", {0x1559}},          {"1", "1", {0x0231}},
+        {"0", "0", {0x0B30}},         {"a", "a", {0x1E61}},          {"Space", " ", {key::space}},
+        {"Alt-Y", "\x1by", {0x1500}}, {"Alt-Shift-Y", "\x1bY", {0x1500}},
+        {"Alt-1", "\x1b" "1", {0x7800}}, {"Alt-2", "\x1b" "2", {0x7900}},
+        {"Alt-9", "\x1b" "9", {0x8000}}, {"Alt-0", "\x1b" "0", {0x8100}},
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Control bytes
+
+// Ctrl-A to Ctrl-Z as the PC gives them, in letter order.
+const key_code pc_ctrl_letters[26] = {
+    0x1E01, 0x3002, 0x2E03, 0x2004, 0x1205, 0x2106, 0x2207, 0x2308, 0x1709,
+    0x240A, 0x250B, 0x260C, 0x320D, 0x310E, 0x180F, 0x1910, 0x1011, 0x1312,
+    0x1F13, 0x1414, 0x1615, 0x2F16, 0x1117, 0x2D18, 0x1519, 0x2C1A,
+};
+
+TEST(KeyDecoderControl, CtrlLettersExceptTheBytesThatAreTabEnterAndBackspace) {
+    for (int letter = 0; letter < 26; ++letter) {
+        const char byte = static_cast<char>(letter + 1);
+        if (byte == 0x08 || byte == 0x09 || byte == 0x0A || byte == 0x0D) continue;
+        SCOPED_TRACE(std::string("Ctrl-") + static_cast<char>('A' + letter));
+        EXPECT_EQ(hex(decode_at_once(std::string(1, byte))), hex({pc_ctrl_letters[letter]}));
+    }
+}
+
+TEST(KeyDecoderControl, CtrlLettersReportedAsModifiedKeysAreAllDistinct) {
+    // Terminals that report modified keys (CSI letter;5u) tell Ctrl-H, Ctrl-I,
+    // Ctrl-J and Ctrl-M apart from Backspace, Tab and Enter.
+    for (int letter = 0; letter < 26; ++letter) {
+        SCOPED_TRACE(std::string("Ctrl-") + static_cast<char>('A' + letter));
+        const std::string report = "\x1b[" + std::to_string('a' + letter) + ";5u";
+        EXPECT_EQ(hex(decode_at_once(report)), hex({pc_ctrl_letters[letter]}));
+    }
+}
+
+TEST(KeyDecoderControl, BytesWithKeysOfTheirOwn) {
+    expect_rows({
+        {"Tab", "\t", {key::tab}},
+        {"Enter as CR", "\r", {key::enter}},
+        {"Enter as LF", "\n", {key::enter}},
+        {"Ctrl-Space", std::string(1, '\0'), {0x0300}},
+        {"Ctrl-Backslash", "\x1c", {0x2B1C}},
+        {"Ctrl-]", "\x1d", {0x1B1D}},
+        {"Ctrl-^", "\x1e", {0x071E}},
+        {"Ctrl-_", "\x1f", {0x0C1F}},
+    });
+}
+
+TEST(KeyDecoderControl, BackspaceAndEveryWayToCtrlBackspace) {
+    expect_rows({
+        {"Backspace: DEL (xterm, tmux, Linux console)", "\x7f", {key::backspace}},
+        {"Ctrl-Backspace: BS (xterm, rxvt)", "\x08", {key::ctrl_backspace}},
+        {"Alt-Backspace: ESC DEL", "\x1b\x7f", {key::ctrl_backspace}},
+        {"Alt-Backspace where Backspace is BS: ESC BS", "\x1b\x08", {key::ctrl_backspace}},
+        {"Ctrl-Backspace as CSI u", "\x1b[127;5u", {key::ctrl_backspace}},
+        {"Alt-Backspace as CSI u", "\x1b[127;3u", {key::ctrl_backspace}},
+        {"Ctrl-Backspace as modifyOtherKeys", "\x1b[27;5;127~", {key::ctrl_backspace}},
+        {"Ctrl-Backspace as CSI u of BS", "\x1b[8;5u", {key::ctrl_backspace}},
+        {"plain Backspace as CSI u", "\x1b[127u", {key::backspace}},
+    });
+    EXPECT_EQ(hex(decode_at_once("\xff", false)), hex({key::ctrl_backspace})) << "Meta-DEL";
+    EXPECT_EQ(hex(decode_at_once("\x88", false)), hex({key::ctrl_backspace})) << "Meta-BS";
+}
+
+// ---------------------------------------------------------------------------
+// Terminal sequences, one row per terminal quirk
+
+TEST(KeyDecoderTerminals, Xterm) {
+    expect_rows({
+        {"F1 SS3 P", "\x1bOP", {key::f1}},         {"F2 SS3 Q", "\x1bOQ", {key::f2}},
+        {"F3 SS3 R", "\x1bOR", {key::f3}},         {"F4 SS3 S", "\x1bOS", {key::f4}},
+        {"F5 CSI 15~", "\x1b[15~", {key::f5}},     {"F6 CSI 17~", "\x1b[17~", {key::f6}},
+        {"F7 CSI 18~", "\x1b[18~", {key::f7}},     {"F8 CSI 19~", "\x1b[19~", {key::f8}},
+        {"F9 CSI 20~", "\x1b[20~", {key::f9}},     {"F10 CSI 21~", "\x1b[21~", {key::f10}},
+        {"F11 CSI 23~", "\x1b[23~", {f11}},        {"F12 CSI 24~", "\x1b[24~", {f12}},
+        {"Up", "\x1b[A", {key::up}},               {"Down", "\x1b[B", {key::down}},
+        {"Right", "\x1b[C", {key::right}},         {"Left", "\x1b[D", {key::left}},
+        {"Home CSI H", "\x1b[H", {key::home}},     {"End CSI F", "\x1b[F", {key::end}},
+        {"Up, cursor keys mode", "\x1bOA", {key::up}},
+        {"Down, cursor keys mode", "\x1bOB", {key::down}},
+        {"Right, cursor keys mode", "\x1bOC", {key::right}},
+        {"Left, cursor keys mode", "\x1bOD", {key::left}},
+        {"Home, cursor keys mode", "\x1bOH", {key::home}},
+        {"End, cursor keys mode", "\x1bOF", {key::end}},
+        {"Insert", "\x1b[2~", {key::insert}},      {"Delete", "\x1b[3~", {key::del}},
+        {"PgUp", "\x1b[5~", {key::pgup}},          {"PgDn", "\x1b[6~", {key::pgdn}},
+        {"Shift-Tab", "\x1b[Z", {key::shift_tab}},
+        {"keypad Enter", "\x1bOM", {key::keypad_enter}},
+        {"Ctrl-Up", "\x1b[1;5A", {key::up}},       {"Shift-Left", "\x1b[1;2D", {key::left}},
+        {"Alt-Home", "\x1b[1;3H", {key::home}},    {"Ctrl-End", "\x1b[1;5F", {key::end}},
+        {"Shift-F1", "\x1b[1;2P", {key::f1}},      {"Ctrl-F4", "\x1b[1;5S", {key::f4}},
+        {"Shift-F5", "\x1b[15;2~", {key::f5}},     {"Ctrl-PgDn", "\x1b[6;5~", {key::pgdn}},
+        {"Ctrl-Delete", "\x1b[3;5~", {key::del}},
+        {"Alt-y, meta sends escape", "\x1by", {0x1500}},
+        {"Shift-Tab as CSI u", "\x1b[9;2u", {key::shift_tab}},
+        {"Alt-y as CSI u", "\x1b[121;3u", {0x1500}},
+        {"Esc as CSI u", "\x1b[27u", {key::esc}},
+        {"Enter as CSI u", "\x1b[13u", {key::enter}},
+        {"Ctrl-C as modifyOtherKeys", "\x1b[27;5;99~", {0x2E03}},
+    });
+}
+
+TEST(KeyDecoderTerminals, Tmux) {
+    expect_rows({
+        {"Home CSI 1~", "\x1b[1~", {key::home}},   {"End CSI 4~", "\x1b[4~", {key::end}},
+        {"F1 SS3 P", "\x1bOP", {key::f1}},         {"F10 CSI 21~", "\x1b[21~", {key::f10}},
+        {"Alt-1", "\x1b" "1", {0x7800}},           {"Alt-r", "\x1br", {0x1300}},
+        {"Shift-Tab", "\x1b[Z", {key::shift_tab}}, {"Backspace", "\x7f", {key::backspace}},
+        {"Ctrl-Right, xterm-keys", "\x1b[1;5C", {key::right}},
+        {"focus in, then a key", "\x1b[Iy", {0x1579}},
+    });
+}
+
+TEST(KeyDecoderTerminals, LinuxConsole) {
+    expect_rows({
+        {"F1 CSI [A", "\x1b[[A", {key::f1}},       {"F2 CSI [B", "\x1b[[B", {key::f2}},
+        {"F3 CSI [C", "\x1b[[C", {key::f3}},       {"F4 CSI [D", "\x1b[[D", {key::f4}},
+        {"F5 CSI [E", "\x1b[[E", {key::f5}},       {"F6 CSI 17~", "\x1b[17~", {key::f6}},
+        {"F10 CSI 21~", "\x1b[21~", {key::f10}},
+        {"Home CSI 1~", "\x1b[1~", {key::home}},   {"End CSI 4~", "\x1b[4~", {key::end}},
+        {"Insert", "\x1b[2~", {key::insert}},      {"Delete", "\x1b[3~", {key::del}},
+        {"Up", "\x1b[A", {key::up}},
+        {"Alt-y", "\x1by", {0x1500}},
+        {"Alt-Backspace", "\x1b\x7f", {key::ctrl_backspace}},
+        {"Shift-F1 (F13) is no key", "\x1b[25~", {}},
+        {"unknown console key", "\x1b[[Z", {}},
+    });
+}
+
+TEST(KeyDecoderTerminals, Rxvt) {
+    expect_rows({
+        {"F1 CSI 11~", "\x1b[11~", {key::f1}},     {"F2 CSI 12~", "\x1b[12~", {key::f2}},
+        {"F3 CSI 13~", "\x1b[13~", {key::f3}},     {"F4 CSI 14~", "\x1b[14~", {key::f4}},
+        {"F5 CSI 15~", "\x1b[15~", {key::f5}},
+        {"Home CSI 7~", "\x1b[7~", {key::home}},   {"End CSI 8~", "\x1b[8~", {key::end}},
+        {"Shift-Up CSI a", "\x1b[a", {key::up}},   {"Shift-Left CSI d", "\x1b[d", {key::left}},
+        {"Ctrl-Up SS3 a", "\x1bOa", {key::up}},    {"Ctrl-Right SS3 c", "\x1bOc", {key::right}},
+        {"Shift-Insert CSI 2$", "\x1b[2$", {key::insert}},
+        {"Ctrl-Delete CSI 3^", "\x1b[3^", {key::del}},
+        {"Ctrl-F1 CSI 11^", "\x1b[11^", {key::f1}},
+        {"Ctrl-Shift-PgUp CSI 5@", "\x1b[5@", {key::pgup}},
+        {"Alt-Up ESC ESC [A", "\x1b\x1b[A", {key::up}},
+        {"Alt-F2 ESC ESC [12~", "\x1b\x1b[12~", {key::f2}},
+        {"Ctrl-Backspace", "\x08", {key::ctrl_backspace}},
+        {"keypad 0, application keypad", "\x1bOp", {typed('0', 0x0B)}},
+        {"keypad 9, application keypad", "\x1bOy", {typed('9', 0x0A)}},
+        {"keypad point, application keypad", "\x1bOn", {typed('.', 0x34)}},
+        {"keypad minus, application keypad", "\x1bOm", {typed('-', 0x0C)}},
+    });
+}
+
+TEST(KeyDecoderTerminals, SeveralKeysInOneRead) {
+    expect_rows({
+        {"arrows and letters", "\x1b[Aab\x1bOB", {key::up, typed('a', 0x1E), typed('b', 0x30), key::down}},
+        {"Esc Esc then Alt-y", "\x1b\x1b\x1by", {key::esc, key::esc, 0x1500}},
+        {"Esc then Up", "\x1b\x1b\x1b[A", {key::esc, key::up}},
+        {"a sequence cut short by Enter", "\x1b[1\r", {key::enter}},
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Whatever is no key is swallowed whole
+
+TEST(KeyDecoderSwallowed, ReportsAndUnknownSequencesGiveNoKeyAndLeakNoBytes) {
+    expect_rows({
+        {"focus in", "\x1b[I", {}},
+        {"focus out", "\x1b[O", {}},
+        {"SGR mouse press", "\x1b[<0;10;5M", {}},
+        {"SGR mouse release", "\x1b[<0;10;5m", {}},
+        {"X10 mouse", "\x1b[M #A", {}},
+        {"urxvt mouse", "\x1b[32;10;5M", {}},
+        {"device attributes reply", "\x1b[?1;2c", {}},
+        {"unknown numbered key", "\x1b[99~", {}},
+        {"keypad 5 CSI E", "\x1b[E", {}},
+        {"keypad 5 SS3 E", "\x1bOE", {}},
+        {"unknown modified key", "\x1b[1;5X", {}},
+        {"paste end without a paste", "\x1b[201~", {}},
+        {"Alt with a non-ASCII letter", "\x1b\xc3\xa9", {}},
+    });
+}
+
+// ---------------------------------------------------------------------------
+// The escape delay
+
+TEST(KeyDecoderEscape, LoneEscIsEscOnlyOnceTheDelayHasPassed) {
+    key_decoder decoder(25);
+    EXPECT_EQ(hex(decoder.feed("\x1b", 1000)), "");
+    EXPECT_EQ(decoder.deadline(), std::optional<std::uint64_t>(1025));
+    EXPECT_EQ(hex(decoder.poll(1024)), "");
+    EXPECT_EQ(hex(decoder.poll(1025)), hex({key::esc}));
+    EXPECT_EQ(decoder.deadline(), std::nullopt);
+    EXPECT_EQ(hex(decoder.poll(2000)), "");
+}
+
+TEST(KeyDecoderEscape, EscThenALetterWithinTheDelayIsAlt) {
+    key_decoder decoder(25);
+    EXPECT_EQ(hex(decoder.feed("\x1b", 1000)), "");
+    EXPECT_EQ(hex(decoder.poll(1010)), "");
+    EXPECT_EQ(hex(decoder.feed("y", 1024)), hex({0x1500}));
+}
+
+TEST(KeyDecoderEscape, EscThenALetterAfterTheDelayIsEscAndTheLetterEvenUnpolled) {
+    key_decoder decoder(25);
+    EXPECT_EQ(hex(decoder.feed("\x1b", 1000)), "");
+    EXPECT_EQ(hex(decoder.feed("y", 1025)), hex({key::esc, 0x1579}));
+}
+
+TEST(KeyDecoderEscape, TheDelayIsTheDecodersOwn) {
+    key_decoder slow(100);
+    EXPECT_EQ(hex(slow.feed("\x1b", 0)), "");
+    EXPECT_EQ(slow.deadline(), std::optional<std::uint64_t>(100));
+    EXPECT_EQ(hex(slow.feed("y", 90)), hex({0x1500}));
+
+    key_decoder instant(0);
+    EXPECT_EQ(hex(instant.feed("\x1b[A", 0)), hex({key::up})) << "one read is still one sequence";
+    EXPECT_EQ(hex(instant.feed("\x1b", 5)), "");
+    EXPECT_EQ(hex(instant.poll(5)), hex({key::esc}));
+}
+
+TEST(KeyDecoderEscape, TheDelayCountsFromTheNewestByte) {
+    // Over a slow link a sequence may trickle in; it stays one key as long as
+    // no gap reaches the delay.
+    key_decoder decoder(25);
+    EXPECT_EQ(hex(decoder.feed("\x1b", 0)), "");
+    EXPECT_EQ(hex(decoder.feed("[", 20)), "");
+    EXPECT_EQ(hex(decoder.feed("1", 40)), "");
+    EXPECT_EQ(hex(decoder.poll(60)), "");
+    EXPECT_EQ(hex(decoder.feed("5", 60)), "");
+    EXPECT_EQ(hex(decoder.feed("~", 80)), hex({key::f5}));
+}
+
+TEST(KeyDecoderEscape, WhatAStalledSequenceBecomes) {
+    const std::vector<key_case> rows = {
+        {"ESC alone", "\x1b", {key::esc}},
+        {"ESC ESC", "\x1b\x1b", {key::esc, key::esc}},
+        {"ESC [ alone is Alt-[", "\x1b[", {0x1A00}},
+        {"ESC O alone is Alt-O", "\x1bO", {0x1800}},
+        {"half a CSI is dropped", "\x1b[15", {}},
+        {"half a console key is dropped", "\x1b[[", {}},
+        {"half a mouse report is dropped", "\x1b[M #", {}},
+        {"Esc before half a CSI", "\x1b\x1b[1", {key::esc}},
+        {"Alt with half a UTF-8 letter is dropped", "\x1b\xc3", {}},
+    };
+    for (const key_case& row : rows) {
+        SCOPED_TRACE(row.what);
+        key_decoder decoder(25);
+        EXPECT_EQ(hex(decoder.feed(row.bytes, 0)), "");
+        EXPECT_EQ(hex(decoder.poll(25)), hex(row.expected));
+        EXPECT_EQ(decoder.deadline(), std::nullopt);
+        EXPECT_EQ(hex(decoder.feed("x", 26)), hex({x_key})) << "nothing of it is left";
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Bracketed paste
+
+TEST(KeyDecoderPaste, PastedTextIsTypedTextNeverAShortcut) {
+    expect_rows({
+        {"text and Tab", "\x1b[200~Hi\t7\x1b[201~",
+         {typed('H', 0x23), typed('i', 0x17), key::tab, typed('7', 0x08)}},
+        {"line ends are dropped", "\x1b[200~a\r\nb\n\x1b[201~", {typed('a', 0x1E), typed('b', 0x30)}},
+        {"other control bytes are dropped", "\x1b[200~\x01\x08\x7f\x03\x1a\x1b[201~", {}},
+        {"ESC y is no Alt-Y", "\x1b[200~\x1by\x1b[201~", {0x1579}},
+        {"an arrow's bytes are text", "\x1b[200~\x1b[A\x1b[201~", {typed('[', 0x1A), typed('A', 0x1E)}},
+        {"UTF-8 text", "\x1b[200~\xc3\xa9\xe4\xb8\xad\x1b[201~", {0x0082}},
+        {"keys before and after", "\x1by\x1b[200~y\x1b[201~\x1by", {0x1500, 0x1579, 0x1500}},
+        {"an empty paste", "\x1b[200~\x1b[201~", {}},
+    });
+}
+
+TEST(KeyDecoderPaste, WithoutUtf8PastedHighBytesAreDropped) {
+    EXPECT_EQ(hex(decode_at_once("\x1b[200~a\xe9\x1b[201~", false)), hex({typed('a', 0x1E)}));
+}
+
+TEST(KeyDecoderPaste, TheEndMarkWaitsForItsRestWithoutTimingOut) {
+    key_decoder decoder(25);
+    EXPECT_EQ(hex(decoder.feed("\x1b[200~a\x1b", 0)), hex({typed('a', 0x1E)}));
+    EXPECT_TRUE(decoder.in_paste());
+    EXPECT_EQ(decoder.deadline(), std::nullopt);
+    std::uint64_t now = 0;
+    for (char byte : std::string_view("[201")) {
+        EXPECT_EQ(hex(decoder.feed(std::string_view(&byte, 1), now += 500)), "");
+        EXPECT_EQ(hex(decoder.poll(now + 500)), "");
+    }
+    EXPECT_TRUE(decoder.in_paste());
+    EXPECT_EQ(hex(decoder.feed("~\x1b", now += 500)), "");
+    EXPECT_FALSE(decoder.in_paste());
+    EXPECT_EQ(hex(decoder.poll(now + 25)), hex({key::esc})) << "after the paste, ESC is a key again";
+}
+
+// ---------------------------------------------------------------------------
+// UTF-8 and 8-bit input
+
+TEST(KeyDecoderUtf8, CharactersWithACodePage437GlyphAreTyped) {
+    expect_rows({
+        {"e acute", "\xc3\xa9", {0x0082}},
+        {"u diaeresis", "\xc3\xbc", {0x0081}},
+        {"pound sign", "\xc2\xa3", {0x009C}},
+        {"light shade", "\xe2\x96\x91", {0x00B0}},
+        {"Greek beta for sharp s", "\xce\xb2", {0x00E1}},
+        {"no glyph: CJK", "\xe4\xb8\xad", {}},
+        {"no glyph: emoji", "\xf0\x9f\x98\x80", {}},
+        {"a glyph among the control codes", "\xe2\x98\xba", {}},
+    });
+}
+
+TEST(KeyDecoderUtf8, InvalidBytesAreDroppedAndTheNextByteReadAgain) {
+    expect_rows({
+        {"0xFF", "\xff", {}},
+        {"lone continuation byte", "\x80", {}},
+        {"overlong slash", "\xc0\xaf", {}},
+        {"surrogate", "\xed\xa0\x80", {}},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80", {}},
+        {"lead byte then a letter", "\xc3y", {0x1579}},
+        {"lead byte then ESC sequence", "\xe2\x96\x1b[A", {key::up}},
+    });
+}
+
+TEST(KeyDecoderUtf8, ACharacterSplitAcrossReadsWaitsForItsRest) {
+    key_decoder decoder(25);
+    EXPECT_EQ(hex(decoder.feed("\xe2", 0)), "");
+    EXPECT_EQ(decoder.deadline(), std::nullopt);
+    EXPECT_EQ(hex(decoder.feed("\x96", 1000)), "");
+    EXPECT_EQ(hex(decoder.poll(5000)), "");
+    EXPECT_EQ(hex(decoder.feed("\x91\xc3", 9000)), hex({0x00B0}));
+    EXPECT_EQ(hex(decoder.feed("\xa9", 9001)), hex({0x0082}));
+}
+
+TEST(KeyDecoderUtf8, WithoutUtf8AHighBitIsMeta) {
+    expect_rows(
+        {
+            {"Meta-y", "\xf9", {0x1500}},
+            {"Meta-1", "\xb1", {0x7800}},
+            {"Meta-Esc is Esc, not a sequence", "\x9b", {key::esc}},
+            {"Meta-Enter is Enter", "\x8d", {key::enter}},
+            {"ESC with a high byte", "\x1b\xe9", {}},
+        },
+        false);
+}
+
+// ---------------------------------------------------------------------------
+// ESCDELAY
+
+TEST(KeyDecoderEscapeDelay, FromTheEnvironmentValue) {
+    const struct {
+        const char* value;
+        unsigned delay;
+    } rows[] = {
+        {nullptr, 25}, {"", 25},    {"25", 25},  {"0", 0},          {"100", 100},
+        {"10000", 10000},           {"10001", 25},                 {"abc", 25},
+        {"-5", 25},    {"+5", 25},  {" 5", 25},  {"5ms", 25},       {"99999999999999999999", 25},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.value ? row.value : "(unset)");
+        EXPECT_EQ(escape_delay_from_environment(row.value), row.delay);
+    }
+}
+
+}  // namespace
+}  // namespace eep
