@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/file_io.h"
+#include "stdpanel/error.h"
 #include "tables/channel_table.h"
 #include "tables/frequency.h"
 
@@ -313,5 +314,11 @@ std::string format_diagnostic(const char* msg, int value) {
     if (length < 0) return {};
     return buffer;
 }
+
+}  // namespace eep
+
+namespace eep {
+
+void diagnostic_error(const char* msg, int value) { error_panel(format_diagnostic(msg, value)); }
 
 }  // namespace eep

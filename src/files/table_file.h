@@ -54,6 +54,9 @@ int parse_header(table_file_lines& fp);
 // it ("Bad MODE; Line 9"); on a fault all three tables are blank again.
 std::string read_table_file(std::string_view contents);
 
+// Shows a diagnostic pattern with its line number in the error panel.
+void diagnostic_error(const char* msg, int value);
+
 // Formats a diagnostic pattern with its line number, as the error panel
 // shows it.
 std::string format_diagnostic(const char* msg, int value);

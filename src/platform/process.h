@@ -15,6 +15,11 @@ using restore_hook = void (*)();
 void set_restore_hook(restore_hook hook);
 void run_restore_hook();
 
+// A last message printed on stderr after the terminal is given back, so that
+// what the full screen showed is still readable once it is gone. Kept in a
+// fixed buffer: the heap may be what ran out.
+void set_final_message(const char* text);
+
 [[noreturn]] void end_program(int status);
 
 }  // namespace eep

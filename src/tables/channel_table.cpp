@@ -1,6 +1,9 @@
 #include "tables/channel_table.h"
 
 #include <cstdio>
+#include <utility>
+
+#include "stdpanel/confirm.h"
 
 namespace eep {
 
@@ -152,6 +155,35 @@ void merge_band(std::string& band, int number, std::string_view rev_frq, std::st
 bool is_blank_channel(std::string_view channel) { return !has_value_at(channel, channel_blank_column); }
 bool is_blank_call(std::string_view call) { return !has_value_at(call, call_blank_column); }
 bool is_blank_band(std::string_view band) { return !has_value_at(band, band_blank_column); }
+
+namespace {
+
+constexpr int question_row = 8;
+constexpr const char* blank_question = "Blank Channel?";
+
+bool slot_in_range(int number, int count) { return number >= 0 && number < count; }
+
+// Replaces a row with its blank form once the user agrees.
+void blank_row(std::string& row, bool (*is_blank)(std::string_view), std::string blank) {
+    if (is_blank(row)) return;
+    if (!confirmation_panel(question_row, blank_question)) return;
+    row = std::move(blank);
+    is_saved = 0;
+}
+
+}  // namespace
+
+void blank_channel(int number) {
+    if (!slot_in_range(number, channel_count)) return;
+    blank_row(channel_list[static_cast<std::size_t>(number)], is_blank_channel, blank_channel_row(number));
+}
+
+void blank_call() { blank_row(call_list[0], is_blank_call, blank_call_row()); }
+
+void blank_band(int number) {
+    if (!slot_in_range(number, band_count)) return;
+    blank_row(band_list[static_cast<std::size_t>(number)], is_blank_band, blank_band_row(number));
+}
 
 namespace {
 template <std::size_t N>

@@ -67,6 +67,13 @@ void merge_call(std::string& call, std::string_view rev_frq, std::string_view se
                 int mode_select, int power_select);
 void merge_band(std::string& band, int number, std::string_view rev_frq, std::string_view send_frq);
 
+// Blank one row after asking "Blank Channel?"; nothing is asked when the row
+// is blank already. A Yes clears the row (keeping its number) and marks the
+// tables unsaved.
+void blank_channel(int number);
+void blank_call();
+void blank_band(int number);
+
 bool is_blank_channel(std::string_view channel);
 bool is_blank_call(std::string_view call);
 bool is_blank_band(std::string_view band);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "stdpanel/error.h"
+
 namespace eep {
 
 unsigned rev_fmhz = 0;
@@ -43,6 +45,24 @@ int is_valid_frequency(unsigned mhz, unsigned khz) { return mhz <= 999 && khz <=
 int convert_rev_frq(std::string_view rev_frq) { return convert_frequency(rev_frq, rev_fmhz, rev_fkhz); }
 
 int convert_send_frq(std::string_view send_frq) { return convert_frequency(send_frq, send_fmhz, send_fkhz); }
+
+int validate_rev_frq(std::string_view rev_frq, std::string_view, std::string& formatted) {
+    if (!convert_rev_frq(rev_frq)) {
+        error_panel(frequency_error);
+        return 0;
+    }
+    formatted = format_frequency(rev_fmhz, rev_fkhz);
+    return 1;
+}
+
+int validate_send_frq(std::string_view rev_frq, std::string_view send_frq, std::string& formatted) {
+    if (!convert_rev_frq(rev_frq) || !convert_send_frq(send_frq)) {
+        error_panel(frequency_error);
+        return 0;
+    }
+    formatted = format_frequency(send_fmhz, send_fkhz);
+    return 1;
+}
 
 std::string format_frequency(unsigned mhz, unsigned khz) {
     char text[32];

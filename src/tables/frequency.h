@@ -20,6 +20,18 @@ int is_valid_frequency(unsigned mhz, unsigned khz);
 int convert_rev_frq(std::string_view rev_frq);
 int convert_send_frq(std::string_view send_frq);
 
+// The one message for a frequency text that cannot be taken.
+inline constexpr const char* frequency_error = "Expecting <digit><digit><digit>.<digit><digit><digit><digit>";
+
+// Checks the receive-side text (send_frq is not looked at). On success its
+// canonical text goes to formatted and the result is 1; otherwise the error
+// panel shows frequency_error and the result is 0.
+int validate_rev_frq(std::string_view rev_frq, std::string_view send_frq, std::string& formatted);
+
+// Checks the receive side, then the send side; on success the canonical text
+// of the send side goes to formatted.
+int validate_send_frq(std::string_view rev_frq, std::string_view send_frq, std::string& formatted);
+
 // The canonical text of a value: "%3.3d.%4.4d".
 std::string format_frequency(unsigned mhz, unsigned khz);
 

@@ -1,0 +1,118 @@
+// Shared by the button, radio set and menu tests: a headless screen with a
+// palette in which every named colour is a different attribute, and a
+// scripted keyboard that photographs the screen each time a control waits.
+//
+// With the real palette several names share one attribute (menu text, menu
+// border and button shadow are all black on grey), so a control drawing
+// with the wrong name would still look right; here it shows up. Attributes
+// are read back as one letter per cell:
+//   t menu text   H highlight   b bold     x skip     B border
+//   n button face k button key  s button shadow
+//   S select      r not select  c checkbox bold
+//   l key labels  N key numbers w window shadow   . untouched   ? other
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "cua/dialog.h"
+#include "cua/screen.h"
+#include "cua/screen_text.h"
+#include "platform/keyboard.h"
+#include "platform/video.h"
+
+namespace eep::test {
+
+struct named_colour {
+    std::uint8_t _color_data::*field;
+    char letter;
+};
+
+inline constexpr named_colour named_colours[] = {
+    {&_color_data::menu_text_color, 't'},   {&_color_data::menu_highlight_color, 'H'},
+    {&_color_data::menu_bold_color, 'b'},   {&_color_data::menu_skip_color, 'x'},
+    {&_color_data::menu_border_color, 'B'}, {&_color_data::button_color, 'n'},
+    {&_color_data::button_key_color, 'k'},  {&_color_data::button_shadow_color, 's'},
+    {&_color_data::select_color, 'S'},      {&_color_data::not_select_color, 'r'},
+    {&_color_data::checkbox_bold_color, 'c'}, {&_color_data::fkey_labels_color, 'l'},
+    {&_color_data::fkey_numbers_color, 'N'}, {&_color_data::shadow_color, 'w'},
+};
+
+inline constexpr std::uint8_t background = 0x07;
+
+// What the screen looked like while a control waited for a key.
+struct frame {
+    screen_cells cells;
+    cursor_state cursor;
+};
+
+class recording_keyboard : public scripted_keyboard {
+public:
+    key_code read_key() override {
+        frames.push_back({video_buffer, video_cursor});
+        return scripted_keyboard::read_key();
+    }
+    std::vector<frame> frames;
+};
+
+inline char letter_of(std::uint8_t attr) {
+    if (attr == background) return '.';
+    for (const named_colour& colour : named_colours)
+        if (color_data.*colour.field == attr) return colour.letter;
+    return '?';
+}
+
+// n cells of row y from column x, as characters and as colour letters.
+inline std::string text(const screen_cells& cells, int y, int x, int n) {
+    std::string s;
+    for (int i = x; i < x + n; ++i) s += static_cast<char>(cells[y * screen_columns + i].ch);
+    return s;
+}
+inline std::string attrs(const screen_cells& cells, int y, int x, int n) {
+    std::string s;
+    for (int i = x; i < x + n; ++i) s += letter_of(cells[y * screen_columns + i].attr);
+    return s;
+}
+inline std::string text(int y, int x, int n) { return screen_row_text(y).substr(x, n); }
+inline std::string attrs(int y, int x, int n) {
+    std::string s;
+    for (int i = x; i < x + n; ++i) s += letter_of(screen_attr(y, i));
+    return s;
+}
+
+class keyloop_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        init_tcua(0, 1);
+        exploding_boxes = 0;
+        std::uint8_t attr = 0x41;
+        for (const named_colour& colour : named_colours) color_data.*colour.field = attr++;
+        clear_screen(' ', background);
+        previous_keyboard_ = set_keyboard(&keyboard);
+    }
+    void TearDown() override { set_keyboard(previous_keyboard_); }
+
+    // Starts a new script, forgetting the photographs of the last one.
+    void script(std::initializer_list<key_code> keys) {
+        keyboard = recording_keyboard{};
+        for (key_code k : keys) keyboard.push(k);
+    }
+    const std::vector<frame>& frames() const { return keyboard.frames; }
+
+    recording_keyboard keyboard;
+
+private:
+    keyboard_device* previous_keyboard_ = nullptr;
+};
+
+// Typed letters as the keyboard gives them: scan code and character.
+inline constexpr key_code typed(std::uint8_t scan, char ch) {
+    return static_cast<key_code>(scan << 8 | static_cast<std::uint8_t>(ch));
+}
+inline constexpr key_code alt(std::uint8_t scan) { return static_cast<key_code>(scan << 8); }
+
+}  // namespace eep::test

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cua/dialog.h"
+#include "cua/help_hook.h"
+#include "cua/screen.h"
+#include "cua/screen_text.h"
+#include "platform/keyboard.h"
+#include "platform/sound.h"
+#include "stdpanel/confirm.h"
+#include "stdpanel/error.h"
+
+namespace eep {
+namespace {
+
+constexpr key_code alt_y = 0x1500;
+constexpr key_code alt_n = 0x3100;
+constexpr key_code key_y = 0x1579;
+constexpr key_code key_shift_n = 0x314E;
+
+struct sound_event {
+    char kind;  // 't' tone, 's' silence, 'd' delay
+    unsigned value;
+    bool operator==(const sound_event&) const = default;
+};
+
+class recording_sound : public sound_device {
+public:
+    void tone(unsigned hertz) override { events.push_back({'t', hertz}); }
+    void silence() override { events.push_back({'s', 0}); }
+    void delay(unsigned milliseconds) override { events.push_back({'d', milliseconds}); }
+    std::vector<sound_event> events;
+};
+
+// Photographs the screen each time the panel waits for a key.
+class camera_keyboard : public scripted_keyboard {
+public:
+    using scripted_keyboard::scripted_keyboard;
+    key_code read_key() override {
+        rows.clear();
+        for (int y = 0; y < screen_rows; ++y) rows.push_back(screen_row_text(y));
+        return scripted_keyboard::read_key();
+    }
+    std::vector<std::string> rows;
+};
+
+std::vector<std::string> help_links;
+void record_help(std::string_view link) { help_links.emplace_back(link); }
+
+class Panels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        init_tcua(0, 1);
+        exploding_boxes = 0;
+        beep_errors = 1;
+        clear_screen(0xB0, 0x07);
+        previous_sound = set_sound(&sound);
+        previous_help = set_help_hook(record_help);
+        help_links.clear();
+        before = video_buffer;
+    }
+    void TearDown() override {
+        set_keyboard(nullptr);
+        set_sound(previous_sound);
+        set_help_hook(previous_help);
+    }
+    int ask(std::string_view question, std::initializer_list<key_code> keys) {
+        keyboard = camera_keyboard(keys);
+        set_keyboard(&keyboard);
+        int answer = confirmation_panel(8, question);
+        EXPECT_EQ(keyboard.remaining(), 0u);
+        return answer;
+    }
+
+    recording_sound sound;
+    sound_device* previous_sound = nullptr;
+    help_function previous_help = nullptr;
+    camera_keyboard keyboard;
+    screen_cells before;
+};
+
+TEST_F(Panels, ConfirmationAnswers) {
+    struct case_ {
+        const char* name;
+        std::vector<key_code> keys;
+        int answer;
+    };
+    const case_ cases[] = {
+        {"Enter on Yes", {key::enter}, 1},
+        {"Space on Yes", {key::space}, 1},
+        {"Tab then Enter is No", {key::tab, key::enter}, 0},
+        {"y from any button", {key::tab, key_y}, 1},
+        {"Alt-Y", {alt_y}, 1},
+        {"N shifted", {key_shift_n}, 0},
+        {"Alt-N", {alt_n}, 0},
+        {"Esc", {key::esc}, 0},
+        {"Shift-Tab from Yes reaches Help, Tab wraps to Yes", {key::shift_tab, key::tab, key::enter}, 1},
+        {"grey Right moves like Tab", {key::grey_right, key::enter}, 0},
+        {"other keys are ignored", {key::f10, 0x1E61, key::enter}, 1},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.name);
+        keyboard = camera_keyboard();
+        for (key_code k : c.keys) keyboard.push(k);
+        set_keyboard(&keyboard);
+        EXPECT_EQ(confirmation_panel(8, "Blank Channel?"), c.answer);
+        EXPECT_EQ(keyboard.remaining(), 0u);
+        EXPECT_TRUE(same_screen(video_buffer, before)) << "the panel gives back what it covered";
+    }
+}
+
+TEST_F(Panels, NarrowestConfirmationLayout) {
+    ask("", {key::esc});
+    // A dialog of 27 columns at column 26; buttons at dialog columns 3, 10 and 16.
+    const std::string& top = keyboard.rows[8];
+    EXPECT_NE(top.substr(26, 27).find("CONFIRMATION"), std::string::npos);
+    EXPECT_EQ(top[25], '\xB0');
+    EXPECT_EQ(keyboard.rows[11].substr(26 + 3, 5), " Yes ");
+    EXPECT_EQ(keyboard.rows[11].substr(26 + 10, 4), " No ");
+    EXPECT_EQ(keyboard.rows[11].substr(26 + 16, 8), "Help<F1>");
+}
+
+TEST_F(Panels, LongQuestionIsCutButHelpGetsItWhole) {
+    std::string question(70, 'q');
+    question.replace(0, 5, "Start");
+    ask(question, {key::f1, key::esc});
+    // w = 68: a dialog of 70 columns at column 5 showing 68 characters.
+    EXPECT_EQ(keyboard.rows[9][5], '\xB3');
+    EXPECT_EQ(keyboard.rows[9].substr(6, 68), question.substr(0, 68));
+    EXPECT_EQ(keyboard.rows[9][74], '\xBA');
+    ASSERT_EQ(help_links.size(), 1u);
+    EXPECT_EQ(help_links[0], "CONFIRM%" + question);
+}
+
+TEST_F(Panels, HelpButtonKeepsThePanelOpen) {
+    EXPECT_EQ(ask("File Exists.  Overwrite?", {key::tab, key::tab, key::enter, key::tab, key::enter}), 1);
+    ASSERT_EQ(help_links.size(), 1u);
+    EXPECT_EQ(help_links[0], "CONFIRM%File Exists.  Overwrite?");
+}
+
+TEST_F(Panels, ErrorPanelLayoutAndBeep) {
+    keyboard = camera_keyboard{key::esc};
+    set_keyboard(&keyboard);
+    error_panel("Oops!");
+    // A 5-character text opens a 31-column window at column 24.
+    EXPECT_NE(keyboard.rows[9].substr(24, 31).find("ERROR"), std::string::npos);
+    EXPECT_EQ(keyboard.rows[9][23], '\xB0');
+    EXPECT_EQ(keyboard.rows[10].substr(25, 5), "Oops!");
+    EXPECT_NE(keyboard.rows[11].find("<Press ANY key to continue>"), std::string::npos);
+    EXPECT_EQ(screen_attr(10, 25), 0x07) << "the panel is gone";
+    EXPECT_TRUE(same_screen(video_buffer, before));
+    std::vector<sound_event> beep = {{'t', 100}, {'d', 250}, {'s', 0}};
+    EXPECT_EQ(sound.events, beep);
+}
+
+TEST_F(Panels, ErrorPanelIsSilentWithoutBeeps) {
+    beep_errors = 0;
+    keyboard = camera_keyboard{key::f10};
+    set_keyboard(&keyboard);
+    error_panel("Cannot Open File For Output");
+    EXPECT_TRUE(sound.events.empty());
+    EXPECT_EQ(keyboard.remaining(), 0u);
+}
+
+TEST_F(Panels, ErrorPanelCutsLongTexts) {
+    keyboard = camera_keyboard{key::enter};
+    set_keyboard(&keyboard);
+    error_panel(std::string(100, 'x'));
+    // 68 characters in a 70-column window at column 5.
+    EXPECT_EQ(keyboard.rows[10].substr(6, 68), std::string(68, 'x'));
+    EXPECT_NE(keyboard.rows[10][74], 'x');
+}
+
+}  // namespace
+}  // namespace eep
