@@ -9,6 +9,7 @@ namespace eep {
 std::array<std::uint8_t, work_size> SWORK{};
 std::array<std::uint8_t, work_size> RWORK{};
 std::size_t rwork_wptr = 0;
+int com_port = 1;
 const std::uint8_t* buf_send_ptr = nullptr;
 
 namespace {

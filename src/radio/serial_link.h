@@ -34,6 +34,10 @@ extern std::size_t rwork_wptr;
 // The acknowledgement message of a read, handed to send_sequence.
 extern const std::uint8_t* buf_send_ptr;
 
+// The serial port of the writer box: 1 = COM1, 2 = COM2 (any other value
+// counts as COM1). Chosen in the COM PORT panel and kept in "EEP.CFG".
+extern int com_port;
+
 // Port selection: 2 = COM2, anything else COM1. The device is set by the
 // transfer before it starts.
 void set_sio_device(serial_device* device);
