@@ -1,0 +1,374 @@
+#include "platform/terminal_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/cp437.h"
+
+namespace eep {
+
+namespace {
+
+// ---- capabilities ----------------------------------------------------------
+
+struct quirk {
+    std::string_view name;
+    colour_mode colours;
+    bool cursor_styles;
+    bool alternate_screen;
+};
+
+// Terminals that differ from an xterm. The Linux console shows bright
+// colours only through bold, reads "CSI 2 SP q" as a request to set the
+// keyboard LEDs and has no alternate screen; GNU screen drops cursor styles
+// (tmux, which also calls itself screen, passes them on).
+constexpr std::array<quirk, 11> quirks = {{
+    {"linux", colour_mode::colours8, false, false},
+    {"screen", colour_mode::colours16, false, true},
+    {"tmux", colour_mode::colours16, true, true},
+    {"rxvt-unicode", colour_mode::colours16, true, true},
+    {"rxvt", colour_mode::colours16, false, true},
+    {"vt52", colour_mode::monochrome, false, false},
+    {"vt100", colour_mode::monochrome, false, true},
+    {"vt102", colour_mode::monochrome, false, true},
+    {"vt220", colour_mode::monochrome, false, true},
+    {"vt320", colour_mode::monochrome, false, true},
+    {"dumb", colour_mode::monochrome, false, false},
+}};
+
+// "rxvt" names rxvt, rxvt-256color and rxvt.something, not rxvtfoo.
+bool names(std::string_view term, std::string_view name) {
+    if (!term.starts_with(name)) return false;
+    return term.size() == name.size() || term[name.size()] == '-' || term[name.size()] == '.';
+}
+
+const quirk* quirk_of(std::string_view term) {
+    const quirk* best = nullptr;
+    for (const quirk& q : quirks)
+        if (names(term, q.name) && (best == nullptr || q.name.size() > best->name.size())) best = &q;
+    return best;
+}
+
+std::string lower(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return result;
+}
+
+bool is_utf8_locale(std::string_view locale) {
+    std::string name = lower(locale);
+    return name.find("utf-8") != std::string::npos || name.find("utf8") != std::string::npos;
+}
+
+std::string variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string() : std::string(value);
+}
+
+// ---- attributes ------------------------------------------------------------
+
+// PC colour numbers put blue in bit 0 and red in bit 2; ANSI the reverse.
+constexpr int ansi_colour(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc >> 2) & 1); }
+
+// Perceived brightness of the sixteen PC colours, for choosing between plain
+// and reverse video on a monochrome terminal.
+constexpr std::array<int, 16> brightness = {0,  19,  100, 119, 51,  70,  101, 170,
+                                            85, 104, 185, 204, 135, 154, 235, 255};
+
+bool invisible_in_monochrome(std::uint8_t attr) { return (attr & 0x0F) == ((attr >> 4) & 0x07); }
+
+const std::array<char, 256>& ascii_glyphs() {
+    static const std::array<char, 256> table = [] {
+        std::array<char, 256> glyphs{};
+        for (int code = 0; code < 256; ++code) glyphs[code] = cp437_to_ascii(static_cast<std::uint8_t>(code));
+        return glyphs;
+    }();
+    return table;
+}
+
+void append_number(std::string& out, int number) { out += std::to_string(number); }
+
+int digits(int number) { return number >= 100 ? 3 : number >= 10 ? 2 : 1; }
+
+}  // namespace
+
+// ---- environment -----------------------------------------------------------
+
+terminal_environment environment_of_process() {
+    terminal_environment environment;
+    environment.term = variable("TERM");
+    environment.colorterm = variable("COLORTERM");
+    environment.no_color = variable("NO_COLOR");
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        environment.locale = variable(name);
+        if (!environment.locale.empty()) break;
+    }
+    environment.in_tmux = std::getenv("TMUX") != nullptr;
+    return environment;
+}
+
+terminal_capabilities capabilities_for(const terminal_environment& environment) {
+    terminal_capabilities capabilities;
+    capabilities.utf8 = is_utf8_locale(environment.locale);
+    std::string_view term = environment.term;
+    if (term.empty()) term = "dumb";  // nothing known: assume the least
+    if (const quirk* q = quirk_of(term)) {
+        capabilities.colours = q->colours;
+        capabilities.cursor_styles = q->cursor_styles;
+        capabilities.alternate_screen = q->alternate_screen;
+    }
+    if (names(term, "screen") && environment.in_tmux) capabilities.cursor_styles = true;
+    bool says_more_colours = term.find("256color") != std::string_view::npos ||
+                             term.find("16color") != std::string_view::npos ||
+                             term.ends_with("-direct") || !environment.colorterm.empty();
+    if (capabilities.colours == colour_mode::colours8 && says_more_colours)
+        capabilities.colours = colour_mode::colours16;
+    if (term.ends_with("-mono") || term.ends_with("-m") || !environment.no_color.empty())
+        capabilities.colours = colour_mode::monochrome;
+    return capabilities;
+}
+
+std::string enter_sequence(const terminal_capabilities& capabilities) {
+    std::string out = capabilities.alternate_screen ? "\x1b[?1049h" : "";
+    return out + "\x1b[?7l\x1b[?2004h\x1b[?25l";
+}
+
+std::string restore_sequence(const terminal_capabilities& capabilities) {
+    std::string out = "\x1b[0m\x1b[?2004l\x1b[?7h";
+    if (capabilities.cursor_styles) out += "\x1b[0 q";
+    out += "\x1b[?25h";
+    // Without an alternate screen the program's picture would stay behind.
+    out += capabilities.alternate_screen ? "\x1b[?1049l" : "\x1b[H\x1b[2J";
+    return out;
+}
+
+// ---- writer ----------------------------------------------------------------
+
+terminal_writer::terminal_writer(terminal_capabilities capabilities, int rows, int columns)
+    : capabilities_(capabilities), rows_(rows), columns_(columns) {}
+
+bool terminal_writer::fits() const { return rows_ >= screen_rows && columns_ >= screen_columns; }
+
+void terminal_writer::resize(int rows, int columns) {
+    bool known = rows > 0 && columns > 0;
+    rows_ = known ? rows : screen_rows;
+    columns_ = known ? columns : screen_columns;
+    invalidate();
+}
+
+void terminal_writer::invalidate() {
+    painted_ = false;
+    asked_to_enlarge_ = false;
+    pen_.reset();
+    cursor_row_ = cursor_column_ = -1;
+    cursor_visible_.reset();
+    cursor_style_ = 0;
+}
+
+std::string terminal_writer::frame(const screen_cells& cells, const cursor_state& cursor) {
+    std::string out;
+    if (!fits()) {
+        if (!asked_to_enlarge_) out = ask_to_enlarge();
+        return out;
+    }
+    bool visible = (cursor.shape & cursor_hidden) == 0 && cursor.row >= 0 && cursor.row < screen_rows &&
+                   cursor.column >= 0 && cursor.column < screen_columns;
+    // Hide first so a cursor going away does not flash across the new cells.
+    if (!visible && cursor_visible_ != false) {
+        out += "\x1b[?25l";
+        cursor_visible_ = false;
+    }
+    bool full = !painted_;
+    if (full) start_full_paint(out);
+    paint_changes(out, cells, full);
+    shown_ = cells;
+    painted_ = true;
+    if (visible) place_cursor(out, cursor);
+    return out;
+}
+
+std::string terminal_writer::ask_to_enlarge() {
+    std::string out = "\x1b[0m\x1b[H\x1b[2J";
+    pen_ = pen{};
+    if (cursor_visible_ != false) out += "\x1b[?25l";
+    cursor_visible_ = false;
+    std::string text = "Please enlarge the terminal to 80x25 (it is " + std::to_string(columns_) + "x" +
+                       std::to_string(rows_) + ")";
+    // Stay clear of the last column, where some terminals wrap.
+    std::size_t room = columns_ > 1 ? static_cast<std::size_t>(columns_ - 1) : 0;
+    if (text.size() > room) text.resize(room);
+    out += text;
+    cursor_row_ = cursor_column_ = -1;
+    painted_ = false;
+    asked_to_enlarge_ = true;
+    return out;
+}
+
+// Starts from a known pen and clears whatever lies outside the 80x25 area
+// of a larger terminal.
+void terminal_writer::start_full_paint(std::string& out) {
+    out += "\x1b[0m";
+    pen_ = pen{};
+    if (columns_ > screen_columns) {
+        for (int row = 0; row < screen_rows; ++row) {
+            move_cursor(out, row, screen_columns);
+            out += "\x1b[K";
+        }
+    }
+    if (rows_ > screen_rows) {
+        move_cursor(out, screen_rows, 0);
+        out += "\x1b[J";
+    }
+}
+
+void terminal_writer::paint_changes(std::string& out, const screen_cells& cells, bool full) {
+    for (int row = 0; row < screen_rows; ++row) {
+        for (int column = 0; column < screen_columns; ++column) {
+            const screen_element& cell = cells[row * screen_columns + column];
+            const screen_element& old = shown_[row * screen_columns + column];
+            if (full || cell.ch != old.ch || cell.attr != old.attr) put_cell(out, cells, row, column);
+        }
+    }
+}
+
+void terminal_writer::put_cell(std::string& out, const screen_cells& cells, int row, int column) {
+    const screen_element& cell = cells[row * screen_columns + column];
+    go_to(out, cells, row, column);
+    pen wanted = pen_of(cell.attr);
+    if (pen_ != wanted) append_sgr(out, wanted);
+    out += glyph(cell);
+    // After the last column the terminal's cursor position is its own
+    // business (margin or wrap state), so the next cell moves explicitly.
+    if (column + 1 < screen_columns) {
+        cursor_column_ = column + 1;
+    } else {
+        cursor_row_ = cursor_column_ = -1;
+    }
+}
+
+// Moves to a cell on the same row by rewriting the unchanged cells between
+// when that is shorter than a cursor-forward sequence; else CUF or CUP.
+void terminal_writer::go_to(std::string& out, const screen_cells& cells, int row, int column) {
+    if (cursor_row_ != row || cursor_column_ < 0 || cursor_column_ > column) {
+        move_cursor(out, row, column);
+        return;
+    }
+    int gap = column - cursor_column_;
+    if (gap == 0) return;
+    std::size_t jump_cost = gap == 1 ? 3 : 3 + static_cast<std::size_t>(digits(gap));
+    std::string filler;
+    for (int c = cursor_column_; c < column && filler.size() <= jump_cost; ++c) {
+        const screen_element& between = cells[row * screen_columns + c];
+        if (pen_ != pen_of(between.attr)) {
+            filler.assign(jump_cost + 1, ' ');
+            break;
+        }
+        filler += glyph(between);
+    }
+    if (filler.size() <= jump_cost) {
+        out += filler;
+    } else {
+        out += "\x1b[";
+        if (gap > 1) append_number(out, gap);
+        out += 'C';
+    }
+    cursor_column_ = column;
+}
+
+void terminal_writer::move_cursor(std::string& out, int row, int column) {
+    out += "\x1b[";
+    if (row != 0 || column != 0) append_number(out, row + 1);
+    if (column != 0) {
+        out += ';';
+        append_number(out, column + 1);
+    }
+    out += 'H';
+    cursor_row_ = row;
+    cursor_column_ = column;
+}
+
+// Insert mode's thin cursor (first scan line below the top) shows as an
+// underline, overwrite mode's full block as a block.
+void terminal_writer::place_cursor(std::string& out, const cursor_state& cursor) {
+    if (capabilities_.cursor_styles) {
+        int style = ((cursor.shape >> 8) & 0x1F) > 0 ? 4 : 2;
+        if (style != cursor_style_) {
+            out += "\x1b[";
+            append_number(out, style);
+            out += " q";
+            cursor_style_ = style;
+        }
+    }
+    if (cursor_row_ != cursor.row || cursor_column_ != cursor.column) move_cursor(out, cursor.row, cursor.column);
+    if (cursor_visible_ != true) {
+        out += "\x1b[?25h";
+        cursor_visible_ = true;
+    }
+}
+
+// Sends only what changed; switching an attribute off starts from SGR 0,
+// which every terminal knows, rather than relying on 22/24/25/27.
+void terminal_writer::append_sgr(std::string& out, const pen& wanted) {
+    static const pen default_pen{};
+    std::string parameters;
+    auto add = [&](int value) {
+        if (!parameters.empty()) parameters += ';';
+        append_number(parameters, value);
+    };
+    const pen* from = pen_ ? &*pen_ : nullptr;
+    bool switches_off = from != nullptr && ((from->bold && !wanted.bold) || (from->underline && !wanted.underline) ||
+                                            (from->blink && !wanted.blink) || (from->reverse && !wanted.reverse));
+    if (from == nullptr || switches_off) {
+        add(0);
+        from = &default_pen;
+    }
+    if (wanted.bold && !from->bold) add(1);
+    if (wanted.underline && !from->underline) add(4);
+    if (wanted.blink && !from->blink) add(5);
+    if (wanted.reverse && !from->reverse) add(7);
+    if (wanted.foreground != from->foreground) add(wanted.foreground);
+    if (wanted.background != from->background) add(wanted.background);
+    out += "\x1b[";
+    out += parameters;
+    out += 'm';
+    pen_ = wanted;
+}
+
+terminal_writer::pen terminal_writer::pen_of(std::uint8_t attr) const {
+    int foreground = attr & 0x0F;
+    int background = (attr >> 4) & 0x07;
+    pen result;
+    result.blink = (attr & 0x80) != 0;
+    switch (capabilities_.colours) {
+    case colour_mode::colours16:
+        result.foreground = (foreground < 8 ? 30 : 90) + ansi_colour(foreground & 7);
+        result.background = 40 + ansi_colour(background);
+        break;
+    case colour_mode::colours8:
+        result.foreground = 30 + ansi_colour(foreground & 7);
+        result.background = 40 + ansi_colour(background);
+        result.bold = foreground >= 8;
+        break;
+    case colour_mode::monochrome:
+        if (invisible_in_monochrome(attr)) break;
+        if (brightness[background] > brightness[foreground]) {
+            result.reverse = true;
+        } else if ((foreground & 7) == 1 && background == 0) {
+            result.underline = true;  // blue on black underlined, as on a monochrome adapter
+        }
+        result.bold = foreground > 8;  // bright colours, but not dark grey
+        break;
+    }
+    return result;
+}
+
+std::string_view terminal_writer::glyph(const screen_element& cell) const {
+    if (capabilities_.colours == colour_mode::monochrome && invisible_in_monochrome(cell.attr)) return " ";
+    if (capabilities_.utf8) return cp437_to_utf8(cell.ch);
+    return {&ascii_glyphs()[cell.ch], 1};
+}
+
+}  // namespace eep

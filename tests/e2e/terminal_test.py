@@ -1,0 +1,214 @@
+#!/usr/bin/env python3
+"""The terminal backend on a real terminal.
+
+Runs terminal_probe in an 80x25 tmux pane under an interactive shell with job
+control (so Ctrl-Z from outside really stops it), reads the pane back with
+capture-pane, and checks the modes the pane is left in after every way out:
+alternate screen off, cursor visible, autowrap on, and the tty modes exactly
+as before (stty -g). Nothing sleeps for a fixed time: every wait polls the
+pane until a condition holds or a deadline passes.
+
+Usage: terminal_test.py PATH/TO/terminal_probe
+"""
+
+import os
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+PROBE = ""
+DEADLINE_SECONDS = 10.0
+POLL_SECONDS = 0.02
+
+SHELL = "env PS1='$ ' ENV= HISTFILE=/dev/null sh -i"
+
+
+class Pane:
+    """One tmux session on a private server, running an interactive shell."""
+
+    def __init__(self, server, name):
+        self.server = server
+        self.name = name
+        self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-s", name, SHELL)
+        self.wait_for(lambda: self.last_line() == "$", "the shell prompt")
+
+    def tmux(self, *args):
+        environment = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        environment.pop("TMUX", None)
+        done = subprocess.run(["tmux", "-u", "-L", self.server, "-f", "/dev/null", *args],
+                              capture_output=True, text=True, env=environment)
+        if done.returncode != 0:
+            raise AssertionError(f"tmux {' '.join(args)} failed: {done.stderr.strip()}")
+        return done.stdout
+
+    def lines(self):
+        return self.tmux("capture-pane", "-p", "-t", self.name).split("\n")
+
+    def last_line(self):
+        shown = [line for line in self.lines() if line.strip()]
+        return shown[-1].strip() if shown else ""
+
+    def flags(self):
+        return self.tmux("display", "-p", "-t", self.name,
+                         "#{alternate_on} #{cursor_flag} #{wrap_flag} #{cursor_x} #{cursor_y}").split()
+
+    def type_line(self, text):
+        self.tmux("send-keys", "-t", self.name, "-l", text)
+        self.tmux("send-keys", "-t", self.name, "Enter")
+
+    def press(self, *keys):
+        self.tmux("send-keys", "-t", self.name, *keys)
+
+    def resize(self, columns, rows):
+        self.tmux("resize-window", "-t", self.name, "-x", str(columns), "-y", str(rows))
+
+    def wait_for(self, condition, what):
+        deadline = time.monotonic() + DEADLINE_SECONDS
+        while time.monotonic() < deadline:
+            if condition():
+                return
+            time.sleep(POLL_SECONDS)
+        screen = "\n".join(self.lines())
+        raise AssertionError(f"timed out waiting for {what}; the pane shows:\n{screen}")
+
+
+def process_state(pid):
+    """The state letter of /proc/PID/stat, or None once the process is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0]
+    except OSError:  # gone, possibly between open and read
+        return None
+
+
+def process_ended(pid):
+    return process_state(pid) in (None, "Z")
+
+
+def process_stopped(pid):
+    return process_state(pid) == "T"
+
+
+class TerminalBackend(unittest.TestCase):
+    def setUp(self):
+        # A server of its own per test: a server still shutting down from the
+        # previous test would refuse the new session.
+        self.server = f"eep-terminal-test-{os.getpid()}-{self.id().rsplit('.', 1)[1]}"
+        self.directory = tempfile.TemporaryDirectory()
+        self.pane = Pane(self.server, "probe")
+        self.pane.type_line("ulimit -c 0; S0=$(stty -g)")
+
+    def tearDown(self):
+        subprocess.run(["tmux", "-L", self.server, "kill-server"], capture_output=True)
+        self.directory.cleanup()
+
+    # ---- helpers ---------------------------------------------------------
+
+    def start_probe(self):
+        pid_file = os.path.join(self.directory.name, f"pid{time.monotonic_ns()}")
+        self.pane.type_line(f"{PROBE} {pid_file}")
+        self.wait_for_probe_screen()
+        with open(pid_file) as file:
+            return int(file.read())
+
+    def wait_for_probe_screen(self):
+        self.pane.wait_for(lambda: self.pane.lines()[0].startswith("EEP terminal probe")
+                           and self.pane.flags()[0] == "1", "the probe's screen")
+
+    def finish(self, pid, expected_status):
+        """Waits for the probe to end and checks it left the terminal as it found it."""
+        self.pane.wait_for(lambda: process_ended(pid), "the probe to end")
+        self.pane.type_line(f'echo "EXIT=$? SAME=$([ "$(stty -g)" = "$S0" ] && echo yes || echo no) RUN={pid}"')
+        pattern = re.compile(rf"^EXIT=(\d+) SAME=(yes|no) RUN={pid}$")
+
+        def result():
+            return next((m for m in map(pattern.match, self.pane.lines()) if m), None)
+
+        self.pane.wait_for(lambda: result() is not None, "the exit status line")
+        self.assertEqual(int(result().group(1)), expected_status)
+        self.assertEqual(result().group(2), "yes", "tty modes differ from before the probe")
+        self.assert_restored()
+
+    def assert_restored(self):
+        alternate, cursor, wrap = self.pane.flags()[:3]
+        self.assertEqual((alternate, cursor, wrap), ("0", "1", "1"),
+                         "alternate screen, cursor visible, autowrap")
+
+    # ---- tests -----------------------------------------------------------
+
+    def test_paints_the_screen_takes_control_keys_and_quits(self):
+        pid = self.start_probe()
+        lines = self.pane.lines()
+        self.assertEqual(lines[2], "  ┌────┐")
+        self.assertEqual(lines[3], "  │BOX │")
+        self.assertEqual(lines[4], "  └────┘")
+        self.assertEqual(lines[6], "ESC:←", "a cell holding ESC shows its glyph")
+        # The last cell is written and nothing scrolled.
+        self.assertEqual(lines[24], "last row".ljust(79) + "Z")
+        self.assertEqual(self.pane.flags(), ["1", "1", "0", "4", "8"])
+
+        for key, code in (("C-c", "2E03"), ("C-z", "2C1A")):
+            self.pane.press(key)
+            self.pane.wait_for(lambda: self.pane.lines()[8] == f"KEY {code}", f"{key} as a key")
+            self.assertFalse(process_ended(pid))
+        self.pane.press("q")
+        self.finish(pid, 0)
+
+    def test_every_exit_path_restores_the_terminal(self):
+        # exit() without stopping the session, end_program, std::terminate.
+        for key, status in (("x", 4), ("e", 5), ("t", 128 + signal.SIGABRT)):
+            with self.subTest(key=key):
+                pid = self.start_probe()
+                self.pane.press(key)
+                self.finish(pid, status)
+
+    def test_signals_from_outside_restore_the_terminal_and_end_the_probe(self):
+        for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT,
+                       signal.SIGPIPE, signal.SIGSEGV, signal.SIGBUS):
+            with self.subTest(signal=number.name):
+                pid = self.start_probe()
+                os.kill(pid, number)
+                self.finish(pid, 128 + number)
+
+    def test_ctrl_z_from_outside_gives_the_terminal_back_until_fg(self):
+        pid = self.start_probe()
+        os.kill(pid, signal.SIGTSTP)
+        self.pane.wait_for(lambda: process_stopped(pid) and self.pane.last_line() == "$",
+                           "the probe to stop and the shell to prompt")
+        self.assert_restored()
+        self.pane.type_line("fg")
+        self.wait_for_probe_screen()
+        self.assertEqual(self.pane.lines()[6], "ESC:←")
+        self.pane.press("q")
+        self.finish(pid, 0)
+
+    def test_resizing_asks_for_room_then_repaints_top_left(self):
+        pid = self.start_probe()
+        self.pane.resize(60, 20)
+        self.pane.wait_for(lambda: self.pane.lines()[0].startswith(
+            "Please enlarge the terminal to 80x25"), "the request to enlarge")
+        self.pane.press("q")  # dropped: the user cannot see what it would act on
+
+        self.pane.resize(100, 30)
+        self.wait_for_probe_screen()
+        lines = self.pane.lines()
+        self.assertEqual(lines[24], "last row".ljust(79) + "Z")
+        self.assertTrue(all(len(line) <= 80 for line in lines[:25]), "columns beyond 80 are cleared")
+        self.assertTrue(all(line == "" for line in lines[25:30]), "rows beyond 25 are cleared")
+        self.assertEqual(lines[8], "KEY ----")
+        self.assertFalse(process_ended(pid))
+
+        self.pane.resize(80, 25)
+        self.pane.press("q")
+        self.finish(pid, 0)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    PROBE = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)

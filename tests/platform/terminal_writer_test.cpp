@@ -1,0 +1,373 @@
+#include "platform/terminal_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/vt_model.h"
+
+namespace eep {
+namespace {
+
+using test::vt_cell;
+using test::vt_model;
+using test::vt_pen;
+
+screen_cells filled(std::uint8_t ch = ' ', std::uint8_t attr = 0x07) {
+    screen_cells cells;
+    cells.fill(screen_element{ch, attr});
+    return cells;
+}
+
+void put_text(screen_cells& cells, int row, int column, std::string_view text, std::uint8_t attr) {
+    for (char c : text) cells[row * screen_columns + column++] = {static_cast<std::uint8_t>(c), attr};
+}
+
+terminal_capabilities capabilities(colour_mode colours, bool utf8 = true, bool cursor_styles = true) {
+    terminal_capabilities result;
+    result.colours = colours;
+    result.utf8 = utf8;
+    result.cursor_styles = cursor_styles;
+    return result;
+}
+
+constexpr cursor_state hidden{0, 0, cursor_hidden};
+
+// Paints one frame from scratch and reads it back.
+vt_model painted(const screen_cells& cells, const cursor_state& cursor, const terminal_capabilities& caps) {
+    terminal_writer writer(caps);
+    vt_model model;
+    model.feed(writer.frame(cells, cursor));
+    return model;
+}
+
+// ---- attributes --------------------------------------------------------------
+
+struct attribute_case {
+    std::uint8_t attr;
+    vt_pen pen;
+};
+
+struct mode_cases {
+    colour_mode colours;
+    std::vector<attribute_case> cases;
+};
+
+TEST(TerminalWriterAttributes, EachAttributeShowsWithItsRendition) {
+    const std::vector<mode_cases> table = {
+        {colour_mode::colours16,
+         {
+             {0x07, {37, 40}},
+             {0x1F, {97, 44}},  // white on blue: blue is ANSI 4
+             {0x14, {31, 44}},  // red on blue: red is ANSI 1
+             {0x41, {34, 41}},
+             {0x6E, {93, 43}},  // yellow on brown
+             {0x08, {90, 40}},
+             {0x3C, {91, 46}},
+             {0x8A, {92, 40, false, false, true}},  // bit 7 blinks
+         }},
+        {colour_mode::colours8,
+         {
+             {0x07, {37, 40}},
+             {0x1F, {37, 44, true}},  // bright through bold
+             {0x08, {30, 40, true}},
+             {0x4E, {33, 41, true}},
+             {0x70, {30, 47}},
+         }},
+        {colour_mode::monochrome,
+         {
+             {0x07, {}},
+             {0x17, {}},
+             {0x0F, {39, 49, true}},
+             {0x1F, {39, 49, true}},
+             {0x7F, {39, 49, true}},
+             {0x70, {39, 49, false, false, false, true}},
+             {0x78, {39, 49, false, false, false, true}},
+             {0x20, {39, 49, false, false, false, true}},
+             {0x01, {39, 49, false, true}},
+             {0x09, {39, 49, true, true}},
+             {0x87, {39, 49, false, false, true}},
+             {0x08, {}},  // dark grey is not emphasis
+         }},
+    };
+    for (const mode_cases& mode : table) {
+        screen_cells cells = filled();
+        for (std::size_t i = 0; i < mode.cases.size(); ++i) cells[i] = {'X', mode.cases[i].attr};
+        vt_model model = painted(cells, hidden, capabilities(mode.colours));
+        EXPECT_TRUE(model.errors.empty());
+        for (std::size_t i = 0; i < mode.cases.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(mode.colours) << " attribute 0x"
+                                            << std::hex << int(mode.cases[i].attr));
+            EXPECT_EQ(model.at(0, static_cast<int>(i)), (vt_cell{"X", mode.cases[i].pen}));
+        }
+    }
+}
+
+TEST(TerminalWriterAttributes, MonochromeShowsNothingWhereForegroundEqualsBackground) {
+    screen_cells cells = filled();
+    put_text(cells, 3, 0, "AB", 0x00);
+    put_text(cells, 3, 2, "CD", 0x77);
+    vt_model model = painted(cells, hidden, capabilities(colour_mode::monochrome));
+    EXPECT_EQ(model.row_text(3, 0, 4), "    ");
+}
+
+// ---- glyphs and control codes ------------------------------------------------
+
+screen_cells every_code() {
+    screen_cells cells = filled();
+    for (int code = 0; code < 256; ++code) cells[code] = {static_cast<std::uint8_t>(code), 0x07};
+    return cells;
+}
+
+TEST(TerminalWriterGlyphs, NoCellReachesTheTerminalAsAControlCharacter) {
+    for (bool utf8 : {true, false}) {
+        SCOPED_TRACE(utf8 ? "utf-8" : "ascii");
+        terminal_writer writer(capabilities(colour_mode::colours16, utf8));
+        std::string bytes = writer.frame(every_code(), hidden);
+        vt_model model;
+        model.feed(bytes);
+        EXPECT_EQ(model.errors, std::vector<std::string>{});
+        EXPECT_EQ(model.at(0, 0x1B).glyph, utf8 ? "←" : "<");
+        EXPECT_EQ(model.at(0, 0x00).glyph, " ");
+        if (!utf8) {
+            for (char c : bytes) EXPECT_LT(static_cast<unsigned char>(c), 0x80);
+        }
+    }
+}
+
+TEST(TerminalWriterGlyphs, BoxLinesShowAsBoxGlyphsOrAsciiLines) {
+    screen_cells cells = filled();
+    const std::uint8_t box[] = {0xDA, 0xC4, 0xBF, 0xB3, 0xC0, 0xD9, 0xB0, 0xB2};
+    for (int i = 0; i < 8; ++i) cells[i] = {box[i], 0x70};
+    EXPECT_EQ(painted(cells, hidden, capabilities(colour_mode::colours16, true)).row_text(0, 0, 8), "┌─┐│└┘░▓");
+    EXPECT_EQ(painted(cells, hidden, capabilities(colour_mode::colours16, false)).row_text(0, 0, 8), "+-+|++:#");
+}
+
+// ---- damage ------------------------------------------------------------------
+
+TEST(TerminalWriterDamage, UnchangedFrameSendsNothing) {
+    for (std::uint16_t shape : {cursor_hidden, std::uint16_t{0x0607}, std::uint16_t{0x0007}}) {
+        terminal_writer writer(capabilities(colour_mode::colours16));
+        screen_cells cells = every_code();
+        cursor_state cursor{12, 40, shape};
+        EXPECT_FALSE(writer.frame(cells, cursor).empty());
+        EXPECT_EQ(writer.frame(cells, cursor), "") << "shape " << shape;
+    }
+}
+
+struct change_case {
+    const char* what;
+    std::vector<std::pair<int, screen_element>> changes;  // cell index, new cell
+    std::string bytes;
+};
+
+TEST(TerminalWriterDamage, ChangedCellsSendOnlyMovesAttributesAndGlyphs) {
+    const std::vector<change_case> table = {
+        {"new attribute", {{10 * 80 + 20, {'X', 0x1F}}}, "\x1b[11;21H\x1b[97;44mX"},
+        {"same attribute", {{10 * 80 + 20, {'Y', 0x07}}}, "\x1b[11;21HY"},
+        {"home cell", {{0, {'Y', 0x07}}}, "\x1b[HY"},
+        {"first column", {{4 * 80, {'Y', 0x07}}}, "\x1b[5HY"},
+        {"one unchanged cell between is rewritten", {{5 * 80 + 10, {'A', 0x07}}, {5 * 80 + 12, {'B', 0x07}}},
+         "\x1b[6;11HA B"},
+        {"a long gap is skipped", {{5 * 80 + 10, {'A', 0x07}}, {5 * 80 + 30, {'B', 0x07}}},
+         "\x1b[6;11HA\x1b[19CB"},
+        {"a gap in another colour is skipped", {{5 * 80 + 10, {'A', 0x1F}}, {5 * 80 + 12, {'B', 0x1F}}},
+         "\x1b[6;11H\x1b[97;44mA\x1b[CB"},
+        {"blink off starts from a reset", {{2 * 80, {'A', 0x87}}, {2 * 80 + 1, {'B', 0x07}}},
+         "\x1b[3H\x1b[5mA\x1b[0;37;40mB"},
+        {"next row", {{80 + 79, {'A', 0x07}}, {2 * 80, {'B', 0x07}}}, "\x1b[2;80HA\x1b[3HB"},
+    };
+    for (const change_case& c : table) {
+        SCOPED_TRACE(c.what);
+        terminal_writer writer(capabilities(colour_mode::colours16));
+        screen_cells cells = filled();
+        writer.frame(cells, hidden);
+        for (const auto& [index, cell] : c.changes) cells[index] = cell;
+        EXPECT_EQ(writer.frame(cells, hidden), c.bytes);
+    }
+}
+
+// "row R column C: glyph", or "" when both models show the same cells.
+std::string first_difference(const vt_model& a, const vt_model& b) {
+    for (int row = 0; row < a.rows(); ++row)
+        for (int column = 0; column < a.columns(); ++column)
+            if (!(a.at(row, column) == b.at(row, column)))
+                return "row " + std::to_string(row) + " column " + std::to_string(column) + ": " +
+                       a.at(row, column).glyph + " instead of " + b.at(row, column).glyph;
+    return "";
+}
+
+// Whatever sequence of frames the writer sees, the terminal ends up showing
+// exactly what a fresh full paint of the last frame shows, never writing past
+// the last column and never sending a raw control byte.
+TEST(TerminalWriterDamage, UpdatesAlwaysLeaveTheTerminalAsAFullPaintWould) {
+    const std::vector<terminal_capabilities> variants = {
+        capabilities(colour_mode::colours16), capabilities(colour_mode::colours8, false, false),
+        capabilities(colour_mode::monochrome)};
+    const std::uint8_t attrs[] = {0x07, 0x1F, 0x70, 0x00, 0x8C, 0x4E, 0x0F, 0x78};
+    std::mt19937 random(358);
+    for (const terminal_capabilities& caps : variants) {
+        terminal_writer writer(caps);
+        vt_model model;
+        screen_cells cells = every_code();
+        cursor_state cursor = hidden;
+        for (int step = 0; step < 100; ++step) {
+            int changes = static_cast<int>(random() % 40);
+            for (int i = 0; i < changes; ++i) {
+                // Clustered changes exercise the gap rules, scattered ones the moves.
+                int index = step % 2 == 0 ? static_cast<int>(random() % 2000)
+                                          : (24 * 80 + 60 + static_cast<int>(random() % 20));
+                cells[index] = {static_cast<std::uint8_t>(random() % 256), attrs[random() % 8]};
+            }
+            const std::uint16_t shapes[] = {cursor_hidden, 0x0607, 0x0007, 0x0B0C};
+            if (random() % 3 == 0)
+                cursor = {static_cast<int>(random() % 25), static_cast<int>(random() % 80), shapes[random() % 4]};
+            model.feed(writer.frame(cells, cursor));
+            vt_model reference = painted(cells, cursor, caps);
+            ASSERT_EQ(model.errors, std::vector<std::string>{}) << "step " << step;
+            ASSERT_EQ(first_difference(model, reference), "") << "step " << step;
+            ASSERT_EQ(model.cursor_visible, reference.cursor_visible) << "step " << step;
+            if (model.cursor_visible) {
+                ASSERT_EQ(model.cursor_style, reference.cursor_style) << "step " << step;
+                ASSERT_EQ(model.cursor_row, cursor.row);
+                ASSERT_EQ(model.cursor_column, cursor.column);
+            }
+        }
+    }
+}
+
+TEST(TerminalWriterDamage, InvalidatePaintsEverythingAgain) {
+    terminal_writer writer(capabilities(colour_mode::colours16));
+    screen_cells cells = every_code();
+    writer.frame(cells, hidden);
+    writer.invalidate();
+    vt_model model(25, 80, "@");
+    model.feed(writer.frame(cells, hidden));
+    EXPECT_EQ(model.row_text(24), std::string(80, ' '));
+    EXPECT_EQ(model.at(2, 0xC4 - 160).glyph, "─");
+}
+
+// ---- cursor ------------------------------------------------------------------
+
+struct cursor_case {
+    std::uint16_t shape;
+    bool cursor_styles;
+    bool visible;
+    int style;  // DECSCUSR value the terminal ends with; 0 none sent
+};
+
+TEST(TerminalWriterCursor, ShapeGivesVisibilityAndStyle) {
+    const std::vector<cursor_case> table = {
+        {cursor_hidden, true, false, 0},
+        {0x0607, true, true, 4},  // colour insert: underline
+        {0x0007, true, true, 2},  // colour overwrite: block
+        {0x0B0C, true, true, 4},  // monochrome insert
+        {0x000C, true, true, 2},  // monochrome overwrite
+        {0x0607, false, true, 0},
+        {0x0007, false, true, 0},
+    };
+    for (const cursor_case& c : table) {
+        SCOPED_TRACE(testing::Message() << "shape 0x" << std::hex << c.shape << " styles " << c.cursor_styles);
+        vt_model model;
+        model.cursor_visible = !c.visible;  // the writer must say it either way
+        model.feed(terminal_writer(capabilities(colour_mode::colours16, true, c.cursor_styles))
+                       .frame(filled(), {7, 33, c.shape}));
+        EXPECT_EQ(model.cursor_visible, c.visible);
+        EXPECT_EQ(model.cursor_style, c.style);
+        if (c.visible) {
+            EXPECT_EQ(std::pair(model.cursor_row, model.cursor_column), std::pair(7, 33));
+        }
+    }
+}
+
+TEST(TerminalWriterCursor, CursorChangesAloneSendOnlyTheChange) {
+    terminal_writer writer(capabilities(colour_mode::colours16));
+    screen_cells cells = filled();
+    writer.frame(cells, {3, 5, 0x0607});
+    EXPECT_EQ(writer.frame(cells, {3, 9, 0x0607}), "\x1b[4;10H");
+    EXPECT_EQ(writer.frame(cells, {3, 9, 0x0007}), "\x1b[2 q");
+    EXPECT_EQ(writer.frame(cells, {3, 9, cursor_hidden}), "\x1b[?25l");
+    EXPECT_EQ(writer.frame(cells, {3, 9, 0x0007}), "\x1b[?25h");
+}
+
+TEST(TerminalWriterCursor, CursorOutsideTheScreenIsHidden) {
+    vt_model model = painted(filled(), {25, 0, 0x0607}, capabilities(colour_mode::colours16));
+    EXPECT_FALSE(model.cursor_visible);
+}
+
+// ---- terminal size -----------------------------------------------------------
+
+TEST(TerminalWriterSize, SmallTerminalAsksToBeEnlargedInsteadOfShowingTheScreen) {
+    terminal_writer writer(capabilities(colour_mode::colours16), 24, 80);
+    screen_cells cells = filled('Q');
+    vt_model model(24, 80, "@");
+    model.feed(writer.frame(cells, {0, 0, 0x0607}));
+    EXPECT_TRUE(model.errors.empty());
+    const std::string request = "Please enlarge the terminal to 80x25 (it is 80x24)";
+    EXPECT_EQ(model.row_text(0, 0, static_cast<int>(request.size())), request);
+    EXPECT_EQ(model.row_text(1), std::string(80, ' '));
+    EXPECT_FALSE(model.cursor_visible);
+    EXPECT_FALSE(writer.fits());
+    EXPECT_EQ(writer.frame(cells, {0, 0, 0x0607}), "");
+
+    writer.resize(25, 80);
+    vt_model enlarged(25, 80, "@");
+    enlarged.feed(writer.frame(cells, {0, 0, 0x0607}));
+    EXPECT_EQ(enlarged.row_text(0), std::string(80, 'Q'));
+    EXPECT_EQ(enlarged.row_text(24), std::string(80, 'Q'));
+}
+
+TEST(TerminalWriterSize, EnlargeRequestStaysOffTheLastColumn) {
+    terminal_writer writer(capabilities(colour_mode::colours16), 10, 20);
+    vt_model model(10, 20);
+    model.feed(writer.frame(filled(), hidden));
+    EXPECT_TRUE(model.errors.empty());
+    EXPECT_EQ(model.row_text(0), "Please enlarge the  ");
+}
+
+TEST(TerminalWriterSize, LargeTerminalShowsTheScreenTopLeftAndClearsTheRest) {
+    terminal_writer writer(capabilities(colour_mode::colours16), 30, 100);
+    screen_cells cells = filled('Q', 0x1F);
+    vt_model model(30, 100, "@");
+    model.feed(writer.frame(cells, hidden));
+    EXPECT_TRUE(model.errors.empty());
+    for (int row = 0; row < 25; ++row) {
+        EXPECT_EQ(model.row_text(row), std::string(80, 'Q') + std::string(20, ' ')) << row;
+        EXPECT_EQ(model.at(row, 90).pen, vt_pen{});
+    }
+    for (int row = 25; row < 30; ++row) EXPECT_EQ(model.row_text(row), std::string(100, ' ')) << row;
+}
+
+// ---- modes -------------------------------------------------------------------
+
+TEST(TerminalModes, RestoreUndoesEveryModeTheProgramSets) {
+    for (bool xterm_like : {true, false}) {
+        terminal_capabilities caps = capabilities(colour_mode::colours16, true, xterm_like);
+        caps.alternate_screen = xterm_like;
+        vt_model model;
+        model.feed(enter_sequence(caps));
+        EXPECT_EQ(model.alternate_screen, xterm_like);
+        EXPECT_FALSE(model.autowrap);
+        EXPECT_TRUE(model.bracketed_paste);
+        EXPECT_FALSE(model.cursor_visible);
+
+        terminal_writer writer(caps);
+        model.feed(writer.frame(filled('Q', 0x1F), {1, 1, 0x0007}));
+        model.feed(restore_sequence(caps));
+        EXPECT_TRUE(model.errors.empty());
+        EXPECT_FALSE(model.alternate_screen);
+        EXPECT_TRUE(model.autowrap);
+        EXPECT_FALSE(model.bracketed_paste);
+        EXPECT_TRUE(model.cursor_visible);
+        EXPECT_EQ(model.cursor_style, 0);
+        // Without an alternate screen the picture is cleared instead.
+        if (!xterm_like) {
+            EXPECT_EQ(model.at(1, 1), vt_cell{});
+        }
+    }
+}
+
+}  // namespace
+}  // namespace eep
