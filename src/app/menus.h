@@ -3,8 +3,9 @@
 
 namespace eep {
 
-// item 0 activates the bar with no menu open; 1-4 open File, Radio, Options
-// or Help at once. Returns 0 when the user chose Exit, else 1.
+// item 0 activates the bar with no menu open (so does any item outside
+// 1-4); 1-4 open File, Radio, Options or Help at once. Returns 0 when the
+// user chose Exit, else 1.
 int menu_system(int item);
 // The chosen item's result code, or -1 when the user left with Esc.
 int dialog_menu_bar(int item);
