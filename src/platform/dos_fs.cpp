@@ -1,0 +1,617 @@
+#include "platform/dos_fs.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace eep {
+
+namespace {
+
+constexpr int drive_count = 26;
+constexpr int drive_c = 2;
+
+struct drive_state {
+    bool exists = false;
+    std::string root;                // host directory, no trailing '/' but "/"
+    std::vector<std::string> cwd;    // host names below root; C: uses the process's
+};
+
+std::array<drive_state, drive_count> drives;
+bool drives_loaded = false;
+int current_drive = drive_c;
+
+critical_error_handler installed_handler = nullptr;
+int injected_error = 0;
+int injected_times = 0;
+
+// ------------------------------------------------------------ small helpers
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return upper(x) == upper(y);
+           });
+}
+
+std::string host_join(const std::string& dir, std::string_view name) {
+    std::string path = dir;
+    if (path.empty() || path.back() != '/') path += '/';
+    path += name;
+    return path;
+}
+
+std::string host_path(const std::string& root, const std::vector<std::string>& parts) {
+    std::string path = root;
+    for (const std::string& part : parts) path = host_join(path, part);
+    return path;
+}
+
+std::vector<std::string> split_host(std::string_view path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        if (end > start) parts.emplace_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::optional<std::string> working_directory() {
+    std::vector<char> buffer(4096);
+    for (;;) {
+        if (::getcwd(buffer.data(), buffer.size()) != nullptr) return std::string(buffer.data());
+        if (errno != ERANGE) return std::nullopt;
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// --------------------------------------------------------------- the drives
+
+std::string absolute_root(std::string value) {
+    if (value.front() != '/') value = host_join(working_directory().value_or("/"), value);
+    while (value.size() > 1 && value.back() == '/') value.pop_back();
+    return value;
+}
+
+void load_drives() {
+    for (int drive = 0; drive < drive_count; ++drive) {
+        drive_state& state = drives[static_cast<std::size_t>(drive)];
+        state = {};
+        if (drive == drive_c) {
+            state.exists = true;
+            state.root = "/";
+            continue;
+        }
+        std::string name = "EEP_DRIVE_";
+        name += static_cast<char>('A' + drive);
+        const char* value = std::getenv(name.c_str());
+        if (value == nullptr || *value == '\0') continue;
+        state.exists = true;
+        state.root = absolute_root(value);
+    }
+    current_drive = drive_c;
+    drives_loaded = true;
+}
+
+drive_state* drive_at(int drive) {
+    if (!drives_loaded) load_drives();
+    if (drive < 0 || drive >= drive_count) return nullptr;
+    drive_state& state = drives[static_cast<std::size_t>(drive)];
+    return state.exists ? &state : nullptr;
+}
+
+// The drive's current directory as host names below its root.
+std::optional<std::vector<std::string>> current_parts(int drive) {
+    if (drive != drive_c) return drives[static_cast<std::size_t>(drive)].cwd;
+    std::optional<std::string> cwd = working_directory();
+    if (!cwd) return std::nullopt;
+    return split_host(*cwd);
+}
+
+// ----------------------------------------------------------- path resolution
+
+enum class parse_result { ok, invalid_drive, bad_path };
+
+// A DOS path taken apart lexically into its drive and the components below
+// the drive's root.
+struct dos_location {
+    int drive = drive_c;
+    std::vector<std::string> parts;
+};
+
+parse_result parse_dos_path(std::string_view path, dos_location& where) {
+    // A NUL would cut the host name short and name another file.
+    if (path.find('\0') != std::string_view::npos) return parse_result::bad_path;
+    where.drive = drive_at(current_drive) != nullptr ? current_drive : drive_c;
+    if (path.size() >= 2 && path[1] == ':') {
+        char letter = upper(path[0]);
+        if (letter < 'A' || letter > 'Z') return parse_result::invalid_drive;
+        where.drive = letter - 'A';
+        path.remove_prefix(2);
+    }
+    if (drive_at(where.drive) == nullptr) return parse_result::invalid_drive;
+    if (path.empty() || !is_separator(path.front())) {
+        std::optional<std::vector<std::string>> base = current_parts(where.drive);
+        if (!base) return parse_result::bad_path;
+        where.parts = std::move(*base);
+    } else {
+        where.parts.clear();
+    }
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = start;
+        while (end < path.size() && !is_separator(path[end])) ++end;
+        std::string_view part = path.substr(start, end - start);
+        if (part == "..") {
+            if (where.parts.empty()) return parse_result::bad_path;
+            where.parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            where.parts.emplace_back(part);
+        }
+        start = end + 1;
+    }
+    return parse_result::ok;
+}
+
+bool entry_exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The name of the entry of dir that is name: exactly, else the only one
+// equal ignoring case, else name itself.
+std::string resolve_component(const std::string& dir, const std::string& name) {
+    if (entry_exists(host_join(dir, name))) return name;
+    DIR* stream = ::opendir(dir.c_str());
+    if (stream == nullptr) return name;
+    std::string match;
+    int matches = 0;
+    while (const dirent* entry = ::readdir(stream)) {
+        if (same_ignoring_case(entry->d_name, name)) {
+            match = entry->d_name;
+            ++matches;
+        }
+    }
+    ::closedir(stream);
+    return matches == 1 ? match : name;
+}
+
+// Replaces each component by the host entry it names.
+void resolve_parts(const std::string& root, std::vector<std::string>& parts) {
+    std::string dir = root;
+    for (std::string& part : parts) {
+        part = resolve_component(dir, part);
+        dir = host_join(dir, part);
+    }
+}
+
+std::optional<std::string> resolve_dos_path(std::string_view path, dos_location* where = nullptr) {
+    dos_location local;
+    dos_location& place = where != nullptr ? *where : local;
+    if (parse_dos_path(path, place) != parse_result::ok) return std::nullopt;
+    const std::string& root = drives[static_cast<std::size_t>(place.drive)].root;
+    resolve_parts(root, place.parts);
+    return host_path(root, place.parts);
+}
+
+// ------------------------------------------------------- critical errors
+
+int take_injected_error() {
+    if (injected_times <= 0) return 0;
+    --injected_times;
+    return injected_error;
+}
+
+std::string device_name(int drive) {
+    std::string name(1, static_cast<char>('A' + drive));
+    name += ':';
+    return name;
+}
+
+// Runs op, asking the handler what to do while it fails because of the
+// device. op gets the injected error number (0: none), which it must fail
+// with instead of touching the host, and returns 0 or a system error number.
+template <class Op>
+int device_call(int drive, bool writing, Op&& op) {
+    for (;;) {
+        int error = op(take_injected_error());
+        if (error == 0) return 0;
+        int code = critical_error_code(error, writing);
+        if (code < 0 || installed_handler == nullptr) return error;
+        int allowed = critical_allow_retry | critical_allow_fail;
+        if (installed_handler(code, allowed, device_name(drive)) != critical_retry) return error;
+    }
+}
+
+// file_io reports a failure by the system's text for it; a device error is
+// recognised by that text, anything else is the request's (otherwise).
+int device_error_of(const std::string& reason, int otherwise) {
+    for (int error : {EROFS, ENOMEDIUM, ENXIO, ENODEV, EIO, EMEDIUMTYPE, EREMOTEIO, ESTALE, ENOLINK, ECOMM}) {
+        if (reason == std::strerror(error)) return error;
+    }
+    return otherwise;
+}
+
+// The drive a path is on, for the handler; the current drive when the path
+// names none that exists (the operation then fails by itself).
+int drive_of(std::string_view path) {
+    dos_location where;
+    if (parse_dos_path(path, where) == parse_result::invalid_drive) return current_drive;
+    return where.drive;
+}
+
+// -------------------------------------------------------- directory search
+
+int attributes_of(const std::string& path, std::string_view name, const struct stat& info) {
+    int attrib = 0;
+    if (S_ISDIR(info.st_mode)) {
+        attrib |= fa_direc;
+    } else {
+        if (!S_ISREG(info.st_mode)) attrib |= fa_system;
+        if ((info.st_mode & S_IWUSR) == 0 || ::access(path.c_str(), W_OK) != 0) attrib |= fa_rdonly;
+    }
+    if (name.size() > 0 && name.front() == '.' && name != "." && name != "..") attrib |= fa_hidden;
+    return attrib;
+}
+
+bool dot_entry(std::string_view name) { return name == "." || name == ".."; }
+
+// Reads the matching entries of dir into found; 0 or the system's error.
+int read_directory(const std::string& dir, bool at_root, std::string_view pattern, int attributes,
+                   std::vector<dos_find::entry>& found) {
+    found.clear();
+    DIR* stream = ::opendir(dir.c_str());
+    if (stream == nullptr) return errno;
+    constexpr int optional_attributes = fa_hidden | fa_system | fa_direc;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(stream);
+        if (entry == nullptr) break;
+        std::string_view name = entry->d_name;
+        if (at_root && dot_entry(name)) continue;
+        if (name.find('\\') != std::string_view::npos || !dos_match(pattern, name)) continue;
+        std::string path = host_join(dir, name);
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0 && ::lstat(path.c_str(), &info) != 0) continue;
+        int attrib = attributes_of(path, name, info);
+        if ((attrib & optional_attributes & ~attributes) != 0) continue;
+        found.push_back({std::string(name), attrib, static_cast<unsigned long long>(info.st_size),
+                         static_cast<long long>(info.st_mtime)});
+    }
+    int error = errno;
+    ::closedir(stream);
+    return error;
+}
+
+bool entry_before(const dos_find::entry& a, const dos_find::entry& b) {
+    // "." and ".." come first, as a DOS directory holds them.
+    bool a_dot = dot_entry(a.name), b_dot = dot_entry(b.name);
+    if (a_dot != b_dot) return a_dot;
+    return a.name < b.name;
+}
+
+void show_entry(dos_find& f) {
+    const dos_find::entry& entry = f.found_[f.next_++];
+    f.name = entry.name;
+    f.attrib = entry.attrib;
+    f.size = entry.size;
+    std::time_t time = static_cast<std::time_t>(entry.mtime);
+    std::tm local {};
+    ::localtime_r(&time, &local);
+    f.year = local.tm_year + 1900;
+    f.month = local.tm_mon + 1;
+    f.day = local.tm_mday;
+    f.hour = local.tm_hour;
+    f.minute = local.tm_min;
+    f.second = local.tm_sec;
+}
+
+// Splits a search path into its directory and its last component.
+std::pair<std::string_view, std::string_view> split_search(std::string_view path) {
+    std::size_t last = path.find_last_of("\\/");
+    if (last != std::string_view::npos) return {path.substr(0, last + 1), path.substr(last + 1)};
+    if (path.size() >= 2 && path[1] == ':') return {path.substr(0, 2), path.substr(2)};
+    return {std::string_view{}, path};
+}
+
+// Glob matching of * and ?, ASCII case ignored.
+bool glob_match(std::string_view pattern, std::string_view name) {
+    std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || upper(pattern[p]) == upper(name[n]))) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ drives
+
+void dos_fs_reset() {
+    load_drives();
+    injected_error = 0;
+    injected_times = 0;
+}
+
+bool dos_drive_exists(int drive) { return drive_at(drive) != nullptr; }
+
+int dos_getdisk() {
+    if (!drives_loaded) load_drives();
+    return current_drive;
+}
+
+int dos_setdisk(int drive) {
+    if (drive_at(drive) == nullptr) return dos_invalid_drive;
+    current_drive = drive;
+    return dos_ok;
+}
+
+std::optional<std::string> dos_drive_root(int drive) {
+    const drive_state* state = drive_at(drive);
+    if (state == nullptr) return std::nullopt;
+    return state->root;
+}
+
+std::optional<std::string> dos_getcurdir(int drive) {
+    const drive_state* state = drive_at(drive);
+    if (state == nullptr) return std::nullopt;
+    std::optional<std::vector<std::string>> parts = current_parts(drive);
+    if (!parts) return std::nullopt;
+    struct stat info {};
+    if (::stat(host_path(state->root, *parts).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+    std::string text;
+    for (const std::string& part : *parts) {
+        if (!text.empty()) text += '\\';
+        text += part;
+    }
+    return text;
+}
+
+int dos_chdir(std::string_view path) {
+    dos_location where;
+    parse_result parsed = parse_dos_path(path, where);
+    if (parsed == parse_result::invalid_drive) return dos_invalid_drive;
+    if (parsed != parse_result::ok) return dos_path_not_found;
+    const std::string root = drives[static_cast<std::size_t>(where.drive)].root;
+    std::vector<std::string> parts;
+    int error = device_call(where.drive, false, [&](int injected) {
+        if (injected != 0) return injected;
+        parts = where.parts;
+        resolve_parts(root, parts);
+        std::string host = host_path(root, parts);
+        struct stat info {};
+        if (::stat(host.c_str(), &info) != 0) return errno;
+        if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+        if (where.drive == drive_c && ::chdir(host.c_str()) != 0) return errno;
+        return 0;
+    });
+    if (error != 0) return dos_path_not_found;
+    if (where.drive != drive_c) drives[static_cast<std::size_t>(where.drive)].cwd = std::move(parts);
+    return dos_ok;
+}
+
+std::optional<unsigned long long> dos_disk_free(int drive) {
+    const drive_state* state = drive_at(drive);
+    if (state == nullptr) return std::nullopt;
+    struct statvfs info {};
+    int error = device_call(drive, false, [&](int injected) {
+        if (injected != 0) return injected;
+        return ::statvfs(state->root.c_str(), &info) == 0 ? 0 : errno;
+    });
+    if (error != 0) return std::nullopt;
+    return static_cast<unsigned long long>(info.f_bavail) * static_cast<unsigned long long>(info.f_frsize);
+}
+
+// ------------------------------------------------------------------- paths
+
+std::string dos_to_host(std::string_view dos_path) { return resolve_dos_path(dos_path).value_or(std::string{}); }
+
+dos_path_parts dos_fnsplit(std::string_view path) {
+    dos_path_parts parts;
+    if (path.size() >= 2 && path[1] == ':') {
+        parts.drive = std::string(path.substr(0, 2));
+        path.remove_prefix(2);
+    }
+    std::size_t last = path.find_last_of("\\/");
+    std::size_t name_start = last == std::string_view::npos ? 0 : last + 1;
+    std::string_view rest = path.substr(name_start);
+    if (rest == "." || rest == "..") name_start = path.size();
+    parts.dir = std::string(path.substr(0, name_start));
+    rest = path.substr(name_start);
+    std::size_t dot = rest.rfind('.');
+    if (dot == std::string_view::npos) dot = rest.size();
+    parts.name = std::string(rest.substr(0, dot));
+    parts.ext = std::string(rest.substr(dot));
+    return parts;
+}
+
+std::string dos_fnmerge(const dos_path_parts& parts) {
+    std::string path = parts.drive + parts.dir;
+    if (!parts.dir.empty() && !is_separator(parts.dir.back())) path += '\\';
+    path += parts.name;
+    if (!parts.ext.empty() && parts.ext.front() != '.') path += '.';
+    path += parts.ext;
+    return path;
+}
+
+bool dos_match(std::string_view pattern, std::string_view name) {
+    if (!pattern.empty() && pattern.find_first_not_of('.') == std::string_view::npos) return pattern == name;
+    bool no_dot = name.find('.') == std::string_view::npos;
+    if (pattern.ends_with(".*")) {
+        return glob_match(pattern, name) || (no_dot && glob_match(pattern.substr(0, pattern.size() - 2), name));
+    }
+    if (pattern.ends_with('.')) return no_dot && glob_match(pattern.substr(0, pattern.size() - 1), name);
+    return glob_match(pattern, name);
+}
+
+// -------------------------------------------------------- directory search
+
+int dos_findfirst(std::string_view pattern, dos_find& f, int attributes) {
+    f.found_.clear();
+    f.next_ = 0;
+    auto [directory, name_pattern] = split_search(pattern);
+    dos_location where;
+    if (parse_dos_path(directory, where) != parse_result::ok) return dos_path_not_found;
+    const std::string root = drives[static_cast<std::size_t>(where.drive)].root;
+    int error = device_call(where.drive, false, [&](int injected) {
+        if (injected != 0) return injected;
+        std::vector<std::string> parts = where.parts;
+        resolve_parts(root, parts);
+        return read_directory(host_path(root, parts), parts.empty(), name_pattern, attributes, f.found_);
+    });
+    if (error != 0) {
+        f.found_.clear();
+        return dos_path_not_found;
+    }
+    std::sort(f.found_.begin(), f.found_.end(), entry_before);
+    return dos_findnext(f);
+}
+
+int dos_findnext(dos_find& f) {
+    if (f.next_ >= f.found_.size()) return dos_no_more_files;
+    show_entry(f);
+    return dos_ok;
+}
+
+// ------------------------------------------------------------------- files
+
+bool dos_file_exists(std::string_view path) {
+    bool exists = false;
+    device_call(drive_of(path), false, [&](int injected) {
+        if (injected != 0) return injected;
+        std::optional<std::string> host = resolve_dos_path(path);
+        struct stat info {};
+        if (!host || ::lstat(host->c_str(), &info) != 0) return host ? errno : ENOENT;
+        exists = true;
+        return 0;
+    });
+    return exists;
+}
+
+read_status dos_read_file(std::string_view path, std::string& data) {
+    read_status status;
+    device_call(drive_of(path), false, [&](int injected) {
+        if (injected != 0) {
+            status = {false, std::strerror(injected)};
+            return injected;
+        }
+        std::optional<std::string> host = resolve_dos_path(path);
+        if (!host) {
+            status = {false, std::strerror(ENOENT)};
+            return ENOENT;
+        }
+        struct stat info {};
+        if (::stat(host->c_str(), &info) != 0) {
+            int error = errno;
+            status = {false, std::strerror(error)};
+            return error;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            status = {false, S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file"};
+            return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        }
+        status = read_whole_file(*host, data);
+        return status.ok ? 0 : device_error_of(status.reason, EINVAL);
+    });
+    return status;
+}
+
+save_status dos_write_file(std::string_view path, std::string_view data) {
+    save_status status;
+    device_call(drive_of(path), true, [&](int injected) {
+        if (injected != 0) {
+            save_failure failure = injected == EIO ? save_failure::cannot_write : save_failure::cannot_create;
+            status = {failure, std::strerror(injected)};
+            return injected;
+        }
+        std::optional<std::string> host = resolve_dos_path(path);
+        if (!host) {
+            status = {save_failure::cannot_create, std::strerror(ENOENT)};
+            return ENOENT;
+        }
+        status = write_file_safely(*host, data);
+        return status.ok() ? 0 : device_error_of(status.reason, EINVAL);
+    });
+    return status;
+}
+
+int dos_test_output(std::string_view path) {
+    return device_call(drive_of(path), true, [&](int injected) {
+        if (injected != 0) return injected;
+        std::optional<std::string> host = resolve_dos_path(path);
+        if (!host) return ENOENT;
+        struct stat info {};
+        if (::stat(host->c_str(), &info) == 0) {
+            if (S_ISDIR(info.st_mode)) return EISDIR;
+            // Opening a pipe or a device for writing could wait for ever.
+            if (!S_ISREG(info.st_mode)) return EINVAL;
+        }
+        int fd = ::open(host->c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) return errno;
+        return ::close(fd) == 0 ? 0 : errno;
+    });
+}
+
+// ------------------------------------------------- critical device errors
+
+critical_error_handler set_critical_error_handler(critical_error_handler handler) {
+    critical_error_handler previous = installed_handler;
+    installed_handler = handler;
+    return previous;
+}
+
+int critical_error_code(int error, bool writing) {
+    switch (error) {
+    case EROFS:
+        return critical_write_protect;
+    case ENOMEDIUM:
+    case ENXIO:
+    case ENODEV:
+        return critical_not_ready;
+    case EIO:
+        return writing ? critical_write_fault : critical_read_fault;
+    case EMEDIUMTYPE:
+    case EREMOTEIO:
+    case ESTALE:
+    case ENOLINK:
+    case ECOMM:
+        return critical_general_failure;
+    default:
+        return -1;
+    }
+}
+
+void dos_inject_device_error(int error, int times) {
+    injected_error = error;
+    injected_times = error != 0 ? times : 0;
+}
+
+}  // namespace eep

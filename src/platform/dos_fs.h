@@ -1,0 +1,218 @@
+// The host file system seen as DOS sees a disk: drive letters, backslashes,
+// names found whatever their case, directory search with attributes, a
+// current drive and one current directory per drive, free space — and the
+// critical device-error hook that lets the user retry or cancel an operation
+// the device refused.
+//
+// Drives. C: is the host root "/" and its current directory is the process's
+// working directory. EEP_DRIVE_<LETTER>=/some/dir adds drive <LETTER>: with
+// that directory as its root (EEP_DRIVE_C is ignored: C: is always "/"); each
+// such drive keeps its own current directory here, starting at its root. The
+// environment is read on first use and again by dos_fs_reset.
+//
+// Paths. A DOS path is "X:" (optional), then components separated by '\'
+// ('/' is accepted wherever '\' is). Without a leading separator it starts
+// at the drive's current directory; without a drive, on the current drive.
+// "." and ".." are taken lexically; ".." at a drive's root is an error (it
+// never leaves the drive). Each component is turned into the host entry with
+// exactly that name, else the one entry whose name matches ignoring case
+// (ASCII letters); with none or several such entries the component keeps the
+// name as given, so a new file is created with the name as the program holds
+// it.
+//
+// Drive numbers are 0 for A:, 1 for B:, 2 for C: … 25 for Z: throughout.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_io.h"
+
+namespace eep {
+
+// ---------------------------------------------------------------- attributes
+
+inline constexpr int fa_rdonly = 0x01;  // not writable by us (see dos_find)
+inline constexpr int fa_hidden = 0x02;  // a dot-file
+inline constexpr int fa_system = 0x04;  // a device, pipe or socket
+inline constexpr int fa_label = 0x08;   // never reported: hosts have no labels
+inline constexpr int fa_direc = 0x10;
+inline constexpr int fa_arch = 0x20;    // never set: hosts keep no archive bit
+
+// ------------------------------------------------------------- result codes
+
+// The DOS error numbers the services return (0 = success).
+inline constexpr int dos_ok = 0;
+inline constexpr int dos_path_not_found = 3;  // a directory of the path is missing
+inline constexpr int dos_access_denied = 5;
+inline constexpr int dos_invalid_drive = 15;
+inline constexpr int dos_no_more_files = 18;  // search ended, or nothing matched
+
+// ------------------------------------------------------------------- drives
+
+// Rereads EEP_DRIVE_*; the current drive becomes C: and every other drive's
+// current directory its root. The program calls nothing of this; tests do.
+void dos_fs_reset();
+
+bool dos_drive_exists(int drive);
+// The current drive; C: (2) at start.
+int dos_getdisk();
+// Makes drive current when it exists and returns 0; otherwise leaves the
+// current drive alone and returns dos_invalid_drive.
+int dos_setdisk(int drive);
+
+// The host directory that is the drive's root, without a trailing '/'
+// except for "/" itself; nullopt for a drive that does not exist.
+std::optional<std::string> dos_drive_root(int drive);
+
+// The drive's current directory as DOS gives it: without drive and leading
+// backslash, components separated by '\' ("" at the root, "HOME\ANNA"
+// style), names as they are on the host (callers upper-case what they
+// show). nullopt when the drive does not exist or its current directory
+// cannot be read (the process's working directory was removed).
+std::optional<std::string> dos_getcurdir(int drive);
+
+// Makes path the current directory of its drive (not the current drive, as
+// on DOS). For C: this is the process's working directory. Returns dos_ok,
+// dos_invalid_drive, or dos_path_not_found when path is not an existing
+// directory (or climbs above the root).
+int dos_chdir(std::string_view path);
+
+// Free bytes on the drive for us (statvfs: available blocks × fragment
+// size); nullopt when the drive does not exist or cannot be read.
+std::optional<unsigned long long> dos_disk_free(int drive);
+
+// -------------------------------------------------------------------- paths
+
+// The host path a DOS path names; "" when its drive does not exist or a
+// ".." climbs above the drive's root. Never raises a critical error.
+std::string dos_to_host(std::string_view dos_path);
+
+// The parts of a path as typed: drive "X:" or "", directory up to and
+// including the last separator (a final "." or ".." belongs to it), name,
+// and extension from the last dot of what remains, dot included. Nothing is
+// cut to 8.3 lengths; callers apply the limits they show.
+struct dos_path_parts {
+    std::string drive;
+    std::string dir;
+    std::string name;
+    std::string ext;
+};
+dos_path_parts dos_fnsplit(std::string_view path);
+// Joins parts: a '\' is put after a non-empty directory that lacks one and a
+// '.' before an extension that lacks it.
+std::string dos_fnmerge(const dos_path_parts& parts);
+
+// True when the wildcard pattern (*, ?) matches the name, ignoring the case
+// of ASCII letters. As on DOS, "*.*" matches every name, a pattern ending
+// in ".*" also matches names without a dot ("CH*.*" matches "CHAN"), and a
+// pattern ending in "." matches only names without a dot.
+bool dos_match(std::string_view pattern, std::string_view name);
+
+// --------------------------------------------------------- directory search
+
+// One entry of a directory search. The name is the host's, unchanged (no
+// 8.3 form); names holding a '\' cannot be said in DOS form and are left
+// out. Attributes: fa_direc for a directory (a link counts as what it points
+// to); fa_hidden for a name beginning with '.' (not "." and ".."); fa_system
+// for anything that is neither a regular file nor a directory; fa_rdonly
+// for a non-directory that we may not write — its owner's write bit is off,
+// or access() refuses it. The owner's bit is what makes a file read-only
+// also for root, who may write everything.
+struct dos_find {
+    std::string name;
+    int attrib = 0;
+    unsigned long long size = 0;
+    int year = 0;  // full year (2001); modification time, local time
+    int month = 0;  // 1-12
+    int day = 0;    // 1-31
+    int hour = 0;   // 0-23
+    int minute = 0;
+    int second = 0;
+
+    // Search state, the services' own.
+    struct entry {
+        std::string name;
+        int attrib = 0;
+        unsigned long long size = 0;
+        long long mtime = 0;
+    };
+    std::vector<entry> found_;
+    std::size_t next_ = 0;
+};
+
+// Searches the directory of pattern (a DOS path whose last component may
+// hold wildcards) for entries matching it. Entries with fa_hidden, fa_system
+// or fa_direc are reported only when attributes holds those bits; read-only
+// and plain entries always. "." and ".." are reported in every directory but
+// a drive's root, as DOS does. Entries come sorted by name (byte order).
+// Returns dos_ok with the first entry in f, dos_path_not_found when the
+// directory does not exist (or the drive does not), or dos_no_more_files
+// when nothing matched.
+int dos_findfirst(std::string_view pattern, dos_find& f, int attributes);
+// The next entry: dos_ok, or dos_no_more_files at the end.
+int dos_findnext(dos_find& f);
+
+// ---------------------------------------------------------------- files
+
+// True when the path names an existing entry, file or directory.
+bool dos_file_exists(std::string_view path);
+
+// Reads a whole regular file named by a DOS path. Anything else (a
+// directory, a pipe, a device) is refused, so a name chosen from a list
+// can only ever be read as a file.
+read_status dos_read_file(std::string_view path, std::string& data);
+
+// Writes data to the file named by a DOS path with write_file_safely: the
+// old file stays whole unless every byte was written.
+save_status dos_write_file(std::string_view path, std::string_view data);
+
+// Opens the file for writing without emptying it, creating it (empty) when
+// missing, and closes it at once: the "can this be written" test before a
+// save. Returns 0 or the system's error number.
+int dos_test_output(std::string_view path);
+
+// --------------------------------------------------- critical device errors
+
+// Error codes given to the handler.
+inline constexpr int critical_write_protect = 0;
+inline constexpr int critical_not_ready = 2;
+inline constexpr int critical_write_fault = 10;
+inline constexpr int critical_read_fault = 11;
+inline constexpr int critical_general_failure = 12;
+
+// The allowed-actions word: its high byte holds what the handler may answer.
+inline constexpr int critical_allow_fail = 0x0800;
+inline constexpr int critical_allow_retry = 0x1000;
+inline constexpr int critical_allow_ignore = 0x2000;
+
+// The handler's answers.
+inline constexpr int critical_ignore = 0;
+inline constexpr int critical_retry = 1;
+inline constexpr int critical_abort = 2;
+inline constexpr int critical_fail = 3;
+
+// Called while a file service is failing because of the device, not the
+// request: EROFS → Write Protect; ENOMEDIUM, ENXIO, ENODEV → Drive Not
+// Ready; EIO → Read Fault or Write Fault; EMEDIUMTYPE, EREMOTEIO, ESTALE,
+// ENOLINK, ECOMM → General Failure. The services allow retry and fail;
+// device is the drive, "C:". Retry repeats the whole operation; any other
+// answer makes it fail with the system's error, and the caller reports it
+// as usual. Without a handler device errors simply fail.
+using critical_error_handler = int (*)(int error_code, int allowed_actions, std::string_view device);
+
+// Installs handler (null: none); returns the previous one.
+critical_error_handler set_critical_error_handler(critical_error_handler handler);
+
+// The code the handler gets for a system error number, or -1 when the error
+// is the request's, not the device's.
+int critical_error_code(int error, bool writing);
+
+// Test seam: the next `times` device operations of these services fail with
+// the system error number `error` before touching the host.
+void dos_inject_device_error(int error, int times = 1);
+
+}  // namespace eep
