@@ -1,11 +1,203 @@
 #include "files/open_save.h"
 
+#include <algorithm>
+#include <new>
+
+#include "cua/dialog.h"
+#include "cua/screen.h"
+#include "cua/window.h"
+#include "platform/dos_fs.h"
+#include "stdpanel/confirm.h"
 #include "stdpanel/error.h"
+#include "stdpanel/file_panel.h"
+#include "tables/channel_table.h"
 
 namespace eep {
 
-void open_file(std::string_view) { error_panel("Open is not available yet"); }
-void save_file() { error_panel("Save is not available yet"); }
-void saveas_file() { error_panel("Save As is not available yet"); }
+std::string filespec = "*.*";
+history_handle filename_history;
+
+namespace {
+
+constexpr const char* module = "FILE";
+constexpr const char* cannot_open_file = "File Not Found or Cannot Open File";
+constexpr const char* overwrite_question = "File Exists.  Overwrite?";
+constexpr const char* field_help_line = " |F1| Help  |Tab| Next Field  |Shift-Tab| Previous Field";
+
+int ask_when_unsaved() {
+    if (is_saved == 1) return 1;
+    return confirmation_panel(8, "Channel Table Not Saved.  Are You Sure?") == 1 ? 1 : 0;
+}
+void nothing_to_repaint() {}
+
+int (*are_you_sure_hook)() = ask_when_unsaved;
+void (*after_open_hook)() = nothing_to_repaint;
+
+std::string upper_case(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
+    return text;
+}
+
+// Row 24 shows the field keys while the file panel is open and gets its
+// old contents back afterwards.
+class field_help {
+public:
+    field_help() : cells_(get_screen(24, 0, 1, screen_columns)) {
+        put_area(24, 0, 1, screen_columns, 3, ' ', color_data.menu_text_color);
+        put_text(24, 0, field_help_line, color_data.menu_text_color, color_data.menu_bold_color);
+    }
+    ~field_help() { restore(); }
+    field_help(const field_help&) = delete;
+    field_help& operator=(const field_help&) = delete;
+
+    void restore() {
+        if (cells_ == nullptr) return;
+        put_screen(cells_, 24, 0, 1, screen_columns);
+        free_screen(cells_);
+        cells_ = nullptr;
+    }
+
+private:
+    screen_element* cells_;
+};
+
+// The panel on working copies; they reach the globals only when the
+// command succeeds.
+struct choice {
+    key_code key = key::enter;
+    std::string name;
+    std::string spec;
+};
+
+choice choose_file(const char* title) {
+    choice chosen{key::enter, filename, filespec};
+    field_help help;
+    chosen.key = file_panel(title, 1, chosen.name, chosen.spec, &filename_history, 0, nullptr);
+    chosen.name = upper_case(std::move(chosen.name));
+    return chosen;
+}
+
+bool may_overwrite(std::string_view name) {
+    if (!dos_file_exists(name) || is_directory(name) != 0) return true;
+    return confirmation_panel(8, overwrite_question) == 1;
+}
+
+void reset_tables() {
+    new_channel_list();
+    new_call_list();
+    new_band_list();
+}
+
+// Writes the tables through the safe writer: the old file stays whole
+// unless every byte reached the disk.
+void write_tables(std::string_view name) {
+    const save_status status = dos_write_file(name, format_table_file());
+    save_reason = status.reason;
+    switch (status.failure) {
+    case save_failure::none: is_saved = 1; return;
+    case save_failure::cannot_create: error_panel(cannot_open_for_output); return;
+    case save_failure::cannot_write: error_panel(write_failed); return;
+    }
+}
+
+// Reads the tables from the named file; false when it could not be opened
+// or is faulty, with the message shown and the tables blank.
+bool read_tables(const std::string& name) {
+    std::string contents;
+    if (static_cast<int>(name.size()) > file_text_size || !dos_read_file(name, contents).ok) {
+        error_panel(cannot_open_file);
+        return false;
+    }
+    const std::string diagnostic = read_table_file(contents);
+    if (diagnostic.empty()) return true;
+    error_panel(diagnostic);
+    return false;
+}
+
+void open(std::string_view file) {
+    if (are_you_sure_hook() == 0) return;
+    choice chosen;
+    if (file.empty()) {
+        chosen = choose_file("OPEN FILE");
+    } else {
+        chosen = {key::enter, upper_case(std::string(file)), filespec};
+    }
+    if (chosen.key == key::esc) return;
+
+    reset_tables();
+    if (!read_tables(chosen.name)) return;
+    filename = std::move(chosen.name);
+    filespec = std::move(chosen.spec);
+    update_title();
+    after_open_hook();
+}
+
+void save() {
+    if (!may_overwrite(filename)) return;
+    write_tables(filename);
+}
+
+// The target is tried for writing without emptying it; only the safe
+// writer ever replaces its contents.
+void save_as() {
+    choice chosen = choose_file("SAVE FILE AS");
+    if (chosen.key == key::esc) return;
+    if (!may_overwrite(chosen.name)) return;
+    if (dos_test_output(chosen.name) != 0) {
+        error_panel(cannot_open_for_output);
+        return;
+    }
+    filename = std::move(chosen.name);
+    filespec = std::move(chosen.spec);
+    update_title();
+    write_tables(filename);
+}
+
+// The commands copy names about; running out of memory there is fatal.
+template <typename Command>
+void guarded(int line, Command&& command) {
+    try {
+        command();
+    } catch (const std::bad_alloc&) {
+        tcua_assertfail(library_banner, module, line);
+    }
+}
+
+}  // namespace
+
+void set_open_save_hooks(int (*are_you_sure)(), void (*after_open)()) {
+    are_you_sure_hook = are_you_sure != nullptr ? are_you_sure : ask_when_unsaved;
+    after_open_hook = after_open != nullptr ? after_open : nothing_to_repaint;
+}
+
+void open_file(std::string_view file) {
+    guarded(__LINE__, [&] { open(file); });
+}
+
+void save_file() {
+    guarded(__LINE__, save);
+}
+
+void saveas_file() {
+    guarded(__LINE__, save_as);
+}
+
+void update_title() {
+    put_box(1, 1, 12, 50, 3, color_data.menu_border_color);
+    center_text(1, 1, 50, filename, color_data.menu_text_color, color_data.menu_text_color);
+}
+
+int is_directory(std::string_view name) {
+    constexpr int every_attribute = fa_rdonly | fa_hidden | fa_system | fa_label | fa_direc | fa_arch;
+    dos_find found;
+    // Host names may hold '*' and '?': such a name is taken as the one entry
+    // it names, the one that would be written, never as a pattern.
+    const std::string_view last = name.substr(std::min(name.find_last_of("\\/:") + 1, name.size()));
+    if (last.find_first_of("*?") != std::string_view::npos)
+        return dos_findfirst(std::string(name) + "\\*.*", found, every_attribute) == dos_path_not_found ? 0 : 1;
+    if (dos_findfirst(name, found, fa_rdonly | fa_hidden | fa_system | fa_direc | fa_arch) != dos_ok) return 0;
+    return (found.attrib & fa_direc) != 0 ? 1 : 0;
+}
 
 }  // namespace eep
