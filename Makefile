@@ -13,8 +13,9 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The screen program in the terminal this was typed in.
 run: build
-	./$(BUILD)/src/eep --help
+	./$(BUILD)/src/eep
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

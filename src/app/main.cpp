@@ -1,3 +1,14 @@
-#include "app/command_line.h"
+// eep [FILE] runs the screen program on FILE (further arguments are
+// ignored); eep --OPTION ... runs one of the scripting options.
+#include <string_view>
 
-int main(int argc, char** argv) { return eep::run_command_line(argc, argv); }
+#include "app/command_line.h"
+#include "app/startup.h"
+#include "platform/program_paths.h"
+
+int main(int argc, char** argv) {
+    eep::set_program_argument(argc > 0 ? argv[0] : "");
+    const std::string_view first = argc > 1 ? argv[1] : "";
+    if (first.starts_with("--")) return eep::run_command_line(argc, argv);
+    return eep::run_screen_program(first);
+}

@@ -8,9 +8,23 @@
 
 namespace eep {
 
+inline constexpr const char* closing_message = "Thank-you for using Qelmar products!";
+
 // The screen program: start-up, the command loop on file (empty: none), and
-// shutdown with the closing message. Returns the process exit status.
+// shutdown with the closing message. Returns the process exit status: 1,
+// with the reason on stderr, when there is no terminal to run on.
 int run_screen_program(std::string_view file);
+
+// The screen program on whatever screen and keyboard are installed, without
+// touching the terminal: start_up, the command loop on file, shut_down.
+// Tests run the whole program with it headless.
+void screen_program(std::string_view file);
+
+// Help file path, blank tables, toolkit, desktop and STATUS box.
+void start_up();
+// Puts the cursor shape back and leaves an empty screen, cursor at the top
+// left, for the closing message.
+void shut_down();
 
 void display_menu_bar();
 void display_status_line();

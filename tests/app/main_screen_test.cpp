@@ -1,0 +1,298 @@
+#include "app/main_screen.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "cua/screen.h"
+#include "cua/screen_text.h"
+#include "files/table_file.h"
+#include "platform/keyboard.h"
+#include "radio/serial_link.h"
+#include "tables/channel_table.h"
+
+namespace eep {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr key_code alt_f = 0x2100;
+constexpr key_code alt_x = 0x2D00;
+constexpr key_code alt_y = 0x1500;
+constexpr key_code alt_n = 0x3100;
+constexpr key_code typed_x = 0x2D78;
+constexpr key_code typed_a = 0x1E61;
+constexpr key_code typed_5 = 0x0635;
+
+constexpr std::string_view question = "Channel Table Not Saved.  Are You Sure?";
+
+// Keys as typed on a US keyboard: digits and the point carry their scan codes.
+std::vector<key_code> typed(std::string_view text) {
+    std::vector<key_code> keys;
+    for (char c : text) {
+        const std::uint8_t scan = c == '.' ? 0x34 : c == '0' ? 0x0B : static_cast<std::uint8_t>(c - '1' + 2);
+        keys.push_back(static_cast<key_code>(scan << 8 | static_cast<std::uint8_t>(c)));
+    }
+    return keys;
+}
+
+bool screen_shows(std::string_view text) {
+    for (int y = 0; y < screen_rows; ++y)
+        if (screen_row_text(y).find(text) != std::string::npos) return true;
+    return false;
+}
+
+// Counts how many times the exit question came up, and keeps what the
+// screen looked like at every wait.
+class watching_keyboard : public scripted_keyboard {
+public:
+    key_code read_key() override {
+        const bool shown = screen_shows(question);
+        if (shown && !question_up) ++questions;
+        question_up = shown;
+        frames.push_back(video_buffer);
+        return scripted_keyboard::read_key();
+    }
+    int questions = 0;
+    bool question_up = false;
+    std::vector<screen_cells> frames;
+};
+
+// A private EEP_HOME, so start-up reads no stray "EEP.CFG".
+class scratch_home {
+public:
+    scratch_home() {
+        std::string pattern = (fs::temp_directory_path() / "eep-main-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
+        if (const char* old = std::getenv("EEP_HOME")) old_ = old;
+        ::setenv("EEP_HOME", path.c_str(), 1);
+    }
+    ~scratch_home() {
+        if (old_)
+            ::setenv("EEP_HOME", old_->c_str(), 1);
+        else
+            ::unsetenv("EEP_HOME");
+        std::error_code error;
+        fs::remove_all(path, error);
+    }
+    std::string path;
+
+private:
+    std::optional<std::string> old_;
+};
+
+std::string filled_row(int slot, const char* frequency, int mode = 2) {
+    std::string row;
+    merge_channel(row, slot, frequency, frequency, mode, 1);
+    return row;
+}
+
+// The desktop as start-up leaves it, and the main screen run on it with a
+// script of keys that must all be used.
+class MainScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        com_port = 1;
+        filename = "UNTITLED";
+        channel_start = channel_select = 1;
+        start_up();
+        desktop = video_buffer;
+    }
+    void TearDown() override { set_keyboard(nullptr); }
+
+    void run(std::initializer_list<std::vector<key_code>> script) {
+        keyboard = watching_keyboard{};
+        for (const auto& keys : script)
+            for (key_code k : keys) keyboard.push(k);
+        set_keyboard(&keyboard);
+        run_app("");
+        EXPECT_EQ(keyboard.remaining(), 0u) << "the loop ended before the script did";
+    }
+    static std::vector<key_code> k(std::initializer_list<key_code> keys) { return keys; }
+    static std::vector<key_code> down(int n) { return std::vector<key_code>(n, key::down); }
+
+    scratch_home home;
+    watching_keyboard keyboard;
+    screen_cells desktop{};
+};
+
+std::string frame_row(const screen_cells& cells, int y) {
+    std::string row;
+    for (int x = 0; x < screen_columns; ++x) row += static_cast<char>(cells[y * screen_columns + x].ch);
+    return row;
+}
+
+TEST_F(MainScreen, ShowsTheChannelListUnderItsHeader) {
+    run({k({alt_x})});
+    const screen_cells& first = keyboard.frames.at(0);
+    EXPECT_EQ(frame_row(first, 1).substr(0, 52), cp437("░┌────────────────────UNTITLED────────────────────╖░"));
+    EXPECT_EQ(frame_row(first, 2).substr(1, 50), cp437("│ Channel │ Recv_Frq │ Send_Frq │ MODE  │ POWER  ║"));
+    EXPECT_EQ(frame_row(first, 3).substr(1, 50), cp437("│►  000   │          │          │       │       ↑║"));
+    EXPECT_EQ(frame_row(first, 11).substr(1, 50), cp437("││  008   │          │          │       │       ↓║"));
+    EXPECT_EQ(frame_row(first, 12).substr(1, 50), cp437("╘════════════════════════════════════════════════╝"));
+    EXPECT_EQ(frame_row(first, 5).substr(58, 16), cp437("│Com Port: COM1│")) << "the STATUS box stays in view";
+    EXPECT_EQ(frame_row(first, 16).substr(26, 26), "EEPROM Programmer Software") << "so does the heading";
+}
+
+TEST_F(MainScreen, HeaderBarsLineUpWithTheRowBars) {
+    channel_list[0] = filled_row(0, "145.5000");
+    run({k({alt_x})});
+    const std::string header = frame_row(keyboard.frames.at(0), 2);
+    const std::string first_row = frame_row(keyboard.frames.at(0), 3);
+    for (int x = 3; x < 48; ++x)
+        EXPECT_EQ(header[x] == column_bar, first_row[x] == column_bar) << "column " << x;
+}
+
+TEST_F(MainScreen, LeavingRestoresTheDesktop) {
+    run({down(20), k({alt_x})});
+    EXPECT_TRUE(same_screen(video_buffer, desktop));
+}
+
+TEST_F(MainScreen, EnterEditsTheSelectedChannelAndTheListShowsIt) {
+    channel_start = 40;
+    channel_select = 43;  // the row numbered 042
+    run({k({key::enter, key::enter}), k({alt_x, alt_y})});
+    EXPECT_EQ(channel_list[42], filled_row(42, "007.1000", 1));
+    EXPECT_TRUE(is_blank_channel(channel_list[41]) && is_blank_channel(channel_list[43]));
+    EXPECT_EQ(channel_start, 40) << "the list keeps its place";
+    EXPECT_EQ(channel_select, 43);
+}
+
+TEST_F(MainScreen, TypedFrequencyIsStoredAndShownAtTheNextPass) {
+    run({k({key::enter}), typed("14.2"), k({key::enter}), k({alt_x, alt_y})});
+    EXPECT_EQ(channel_list[0].substr(9, 10), " 014.2000 ");
+    EXPECT_EQ(frame_row(keyboard.frames.back(), 3).substr(2, 21), cp437("►  000   │ 014.2000 │"))
+        << "the list after the edit, under the question";
+}
+
+TEST_F(MainScreen, CancelledEditChangesNothing) {
+    run({k({key::enter}), typed("14.2"), k({key::esc, alt_x})});
+    EXPECT_TRUE(is_blank_channel(channel_list[0]));
+    EXPECT_EQ(is_saved, 1);
+    EXPECT_EQ(keyboard.questions, 0);
+}
+
+// Both Del keys blank the selected row after "Blank Channel?"; once every
+// table is blank again, leaving asks nothing.
+TEST_F(MainScreen, DelBlanksTheSelectedRowAfterTheQuestion) {
+    for (key_code del : {key::del, key::keypad_del}) {
+        start_up();
+        channel_select = 4;
+        channel_list[3] = filled_row(3, "003.5000");
+        is_saved = 0;
+        run({k({del}), k({alt_y, alt_x})});
+        EXPECT_TRUE(is_blank_channel(channel_list[3])) << std::hex << del;
+        EXPECT_EQ(channel_list[3], blank_channel_row(3));
+        EXPECT_EQ(keyboard.questions, 0) << "nothing left to lose";
+    }
+}
+
+TEST_F(MainScreen, DelAnsweredNoKeepsTheRow) {
+    channel_list[0] = filled_row(0, "003.5000");
+    is_saved = 0;
+    run({k({key::del, alt_n}), k({alt_x, alt_y})});
+    EXPECT_EQ(channel_list[0], filled_row(0, "003.5000"));
+}
+
+TEST_F(MainScreen, DelOnABlankRowAsksNothing) {
+    run({k({key::del, alt_x})});
+    EXPECT_EQ(is_saved, 1);
+}
+
+// The state the tables are in when Alt-X is pressed, the keys from there on,
+// and how often the question comes up.
+struct exit_case {
+    const char* what;
+    bool changed_channel;
+    bool changed_call_and_band;
+    int saved;
+    std::initializer_list<key_code> keys;
+    int questions;
+    int saved_after;  // a Yes marks the tables saved; no question leaves the flag
+};
+
+TEST_F(MainScreen, ExitAsksOnlyWhenUnsavedRowsWouldBeLost) {
+    const exit_case cases[] = {
+        {"untouched", false, false, 1, {alt_x}, 0, 1},
+        {"saved since the change", true, false, 1, {alt_x}, 0, 1},
+        {"changed, then all blanked", false, false, 0, {alt_x}, 0, 0},
+        {"changed: Yes leaves", true, false, 0, {alt_x, alt_y}, 1, 1},
+        {"changed: No stays, the next Alt-X asks again", true, false, 0, {alt_x, alt_n, alt_x, alt_y}, 2, 1},
+        {"every table changed: asked once", true, true, 0, {alt_x, alt_y}, 1, 1},
+    };
+    for (const exit_case& c : cases) {
+        start_up();
+        if (c.changed_channel) channel_list[7] = filled_row(7, "007.0500");
+        if (c.changed_call_and_band) {
+            merge_call(call_list[0], "010.0000", "010.0000", 1, 1);
+            merge_band(band_list[2], 2, "007.0000", "007.2000");
+        }
+        is_saved = c.saved;
+        run({std::vector<key_code>(c.keys)});
+        EXPECT_EQ(keyboard.questions, c.questions) << c.what;
+        EXPECT_EQ(is_saved, c.saved_after) << c.what;
+        if (c.changed_channel) {
+            EXPECT_EQ(channel_list[7], filled_row(7, "007.0500")) << c.what;
+        }
+    }
+}
+
+TEST_F(MainScreen, QuestionIsAskedOnRowEightWithTwoSpaces) {
+    channel_list[7] = filled_row(7, "007.0500");
+    is_saved = 0;
+    run({k({alt_x, alt_n, alt_x, alt_y})});
+    const screen_cells& asking = keyboard.frames.at(1);
+    bool found = false;
+    for (int y = 8; y < 12; ++y) found = found || frame_row(asking, y).find(question) != std::string::npos;
+    EXPECT_TRUE(found);
+}
+
+TEST_F(MainScreen, FileMenuExitAsksTheSameQuestion) {
+    channel_list[7] = filled_row(7, "007.0500");
+    is_saved = 0;
+    run({k({alt_f, typed_x, alt_n, alt_f, typed_x, alt_y})});
+    EXPECT_EQ(keyboard.questions, 2);
+}
+
+TEST_F(MainScreen, MenusCloseBackIntoTheList) {
+    run({k({key::f10, key::esc, alt_f, key::esc, key::down, alt_x})});
+    EXPECT_EQ(channel_select, 2) << "the list ran again after each menu";
+    EXPECT_TRUE(same_screen(video_buffer, desktop));
+}
+
+// Esc is not a key of the main screen, and typed characters search the
+// list: neither leaves the loop.
+TEST_F(MainScreen, EscAndTypedKeysStayInTheList) {
+    run({k({key::esc, typed_a, typed_5, key::esc, alt_x})});
+    EXPECT_EQ(keyboard.questions, 0);
+}
+
+TEST(AreYouSure, AskedOnlyForUnsavedRows) {
+    new_channel_list();
+    new_call_list();
+    new_band_list();
+    channel_list[1] = filled_row(1, "001.8000");
+    is_saved = 0;
+    scripted_keyboard answer_no{alt_n};
+    set_keyboard(&answer_no);
+    EXPECT_EQ(are_you_sure_dialog(), 0);
+    EXPECT_EQ(is_saved, 0);
+    scripted_keyboard answer_yes{alt_y};
+    set_keyboard(&answer_yes);
+    EXPECT_EQ(are_you_sure_dialog(), 1);
+    EXPECT_EQ(is_saved, 1);
+    scripted_keyboard no_keys;
+    set_keyboard(&no_keys);
+    EXPECT_EQ(are_you_sure_dialog(), 1) << "saved: nothing asked";
+    set_keyboard(nullptr);
+}
+
+}  // namespace
+}  // namespace eep
