@@ -1,0 +1,180 @@
+// Shared by the help tests: a temporary directory for help files, a
+// headless screen whose help colours are all different, and a scripted
+// keyboard that photographs the screen each time the viewer waits.
+//
+// Attributes read back as one letter per cell:
+//   T help text   H highlight  C chapter   B border   L link   F f-key labels
+//   1 2 3 numbered attributes  N f-key numbers  n button  k button key
+//   E error       W working    . untouched  ? other
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "cua/dialog.h"
+#include "cua/screen.h"
+#include "cua/screen_text.h"
+#include "help/misc_help.h"
+#include "platform/dos_fs.h"
+#include "platform/keyboard.h"
+#include "platform/video.h"
+
+namespace eep::test {
+
+struct named_colour {
+    std::uint8_t _color_data::*field;
+    std::uint8_t attr;
+    char letter;
+};
+
+// help_text_color is 0x1E so that the reverse code has a known answer.
+inline constexpr named_colour help_colours[] = {
+    {&_color_data::help_text_color, 0x1E, 'T'},      {&_color_data::help_highlight_color, 0x2F, 'H'},
+    {&_color_data::help_chapter_color, 0x3F, 'C'},   {&_color_data::help_border_color, 0x4F, 'B'},
+    {&_color_data::help_link_color, 0x5F, 'L'},      {&_color_data::help_f_keys_color, 0x6F, 'F'},
+    {&_color_data::help_attr_1_color, 0x21, '1'},    {&_color_data::help_attr_2_color, 0x22, '2'},
+    {&_color_data::help_attr_3_color, 0x23, '3'},    {&_color_data::fkey_numbers_color, 0x24, 'N'},
+    {&_color_data::button_color, 0x25, 'n'},         {&_color_data::button_key_color, 0x26, 'k'},
+    {&_color_data::error_color, 0x27, 'E'},          {&_color_data::working_color, 0x28, 'W'},
+};
+
+inline constexpr std::uint8_t background = 0x07;
+inline constexpr std::uint8_t backdrop_char = 0xB0;
+
+inline char letter_of(std::uint8_t attr) {
+    if (attr == background) return '.';
+    for (const named_colour& colour : help_colours)
+        if (colour.attr == attr) return colour.letter;
+    return '?';
+}
+
+// n cells of row y from column x of a photograph or of the live screen.
+inline std::string text(const screen_cells& cells, int y, int x, int n) {
+    std::string s;
+    for (int i = x; i < x + n; ++i) s += static_cast<char>(cells[y * screen_columns + i].ch);
+    return s;
+}
+inline std::string attrs(const screen_cells& cells, int y, int x, int n) {
+    std::string s;
+    for (int i = x; i < x + n; ++i) s += letter_of(cells[y * screen_columns + i].attr);
+    return s;
+}
+inline std::string text(int y, int x, int n) { return text(video_buffer, y, x, n); }
+inline std::string attrs(int y, int x, int n) { return attrs(video_buffer, y, x, n); }
+// The page part of a row (columns 1-78) without the blanks after the text.
+inline std::string page_row(const screen_cells& cells, int y) {
+    std::string s = text(cells, y, 1, 78);
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+inline std::string page_row(int y) { return page_row(video_buffer, y); }
+
+// What the screen looked like while the viewer waited for a key.
+struct frame {
+    screen_cells cells;
+    cursor_state cursor;
+};
+
+class recording_keyboard : public scripted_keyboard {
+public:
+    key_code read_key() override {
+        frames.push_back({video_buffer, video_cursor});
+        return scripted_keyboard::read_key();
+    }
+    std::vector<frame> frames;
+};
+
+// A temporary directory, removed with everything in it.
+class temp_dir {
+public:
+    temp_dir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "eep-help-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~temp_dir() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    temp_dir(const temp_dir&) = delete;
+    temp_dir& operator=(const temp_dir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    // Writes the bytes exactly; returns the file's path.
+    std::string write(const std::string& name, const std::string& bytes) const {
+        std::ofstream out(file(name), std::ios::binary);
+        out << bytes;
+        return file(name);
+    }
+
+private:
+    std::string path_;
+};
+
+// A chapter heading: form feed, the name, and the title after a space.
+inline std::string heading(const std::string& name, const std::string& title = "") {
+    return "\f" + name + (title.empty() ? "" : " " + title) + "\n";
+}
+
+class help_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(dir.path().empty());
+        dos_fs_reset();
+        init_tcua(0, 1);
+        exploding_boxes = 0;
+        beep_errors = 0;
+        for (const named_colour& colour : help_colours) color_data.*colour.field = colour.attr;
+        clear_screen(backdrop_char, background);
+        previous_keyboard_ = set_keyboard(&keyboard);
+    }
+    void TearDown() override {
+        set_keyboard(previous_keyboard_);
+        destroy_link_chain(start_link);
+        start_link = end_link = nullptr;
+        unload_help_global_file();
+    }
+
+    // Starts a new script, forgetting the photographs of the last one.
+    void script(std::initializer_list<key_code> keys) {
+        keyboard = recording_keyboard{};
+        for (key_code k : keys) keyboard.push(k);
+    }
+    const std::vector<frame>& frames() const { return keyboard.frames; }
+
+    temp_dir dir;
+    recording_keyboard keyboard;
+
+private:
+    keyboard_device* previous_keyboard_ = nullptr;
+};
+
+// Runs the test body with the process in another working directory.
+class working_directory {
+public:
+    explicit working_directory(const std::string& path) : saved_(std::filesystem::current_path()) {
+        std::filesystem::current_path(path);
+    }
+    ~working_directory() {
+        std::error_code ignored;
+        std::filesystem::current_path(saved_, ignored);
+    }
+    working_directory(const working_directory&) = delete;
+    working_directory& operator=(const working_directory&) = delete;
+
+private:
+    std::filesystem::path saved_;
+};
+
+inline constexpr key_code typed(std::uint8_t scan, char ch) {
+    return static_cast<key_code>(scan << 8 | static_cast<std::uint8_t>(ch));
+}
+
+}  // namespace eep::test
