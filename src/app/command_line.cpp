@@ -1,13 +1,18 @@
 #include "app/command_line.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/startup.h"
 #include "files/table_file.h"
 #include "platform/file_io.h"
+#include "platform/program_paths.h"
+#include "platform/serial_port.h"
+#include "radio/headless_transfer.h"
 #include "radio/image_codec.h"
 #include "tables/channel_table.h"
 
@@ -28,7 +33,9 @@ constexpr const char* usage_text =
     "       eep --help | --version\n"
     "       eep --check FILE\n"
     "       eep --to-image FILE IMG\n"
-    "       eep --from-image IMG FILE\n";
+    "       eep --from-image IMG FILE\n"
+    "       eep --write FILE [--port DEVICE]\n"
+    "       eep --read FILE [--port DEVICE] [--force]\n";
 
 constexpr const char* help_text =
     "EEPROM Programmer Software for the QM-358, for EEPROM Writer PGM-6.\n"
@@ -37,6 +44,13 @@ constexpr const char* help_text =
     "  eep --check FILE            read FILE as a table file; print OK or the first fault\n"
     "  eep --to-image FILE IMG     write the radio's 2048-byte memory image of FILE to IMG\n"
     "  eep --from-image IMG FILE   write the tables held in the memory image IMG to FILE\n"
+    "  eep --write FILE [--port DEVICE]\n"
+    "                              write the tables of FILE to the radio\n"
+    "  eep --read FILE [--port DEVICE] [--force]\n"
+    "                              read the radio (press its PTT) into the table file FILE;\n"
+    "                              an existing FILE is replaced only with --force\n"
+    "      DEVICE is COM1, COM2 or a device path such as /dev/ttyUSB0; without\n"
+    "      --port, the port chosen in the program (EEP.CFG), else COM1\n"
     "  eep --help                  show this text\n"
     "  eep --version               show the version\n"
     "\n"
@@ -118,6 +132,81 @@ int from_image_command(command_context& context, const arguments& args) {
     return exit_ok;
 }
 
+// --- Headless transfers -------------------------------------------------
+
+struct transfer_request {
+    std::string file;
+    std::string port;  // empty: the port of "EEP.CFG"
+    bool force = false;
+};
+
+// FILE [--port DEVICE] [--force], in any order; the problem in words, or
+// empty.
+std::string parse_transfer(std::string_view command, const arguments& args, bool force_allowed,
+                           transfer_request& request) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--port") {
+            if (++i == args.size() || args[i].empty()) return "--port needs a device";
+            request.port = args[i];
+        } else if (args[i] == "--force" && force_allowed) {
+            request.force = true;
+        } else if (args[i].rfind("--", 0) == 0 || !request.file.empty()) {
+            return "unexpected argument " + args[i] + " after " + std::string(command);
+        } else {
+            request.file = args[i];
+        }
+    }
+    return request.file.empty() ? std::string(command) + " takes a table file" : "";
+}
+
+port_choice transfer_port(const transfer_request& request) {
+    if (!request.port.empty()) return port_choice_from_argument(request.port);
+    std::string text;
+    int port = 1;
+    if (read_whole_file(default_dir("EEP.CFG"), text).ok) port = com_port_from_config(text, port);
+    return com_port_choice(port);
+}
+
+progress_style style_for(const command_context& context) {
+    return &context.err == &std::cerr && stderr_is_terminal() ? progress_style::bar : progress_style::lines;
+}
+
+bool file_exists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+int write_command(command_context& context, const arguments& args) {
+    transfer_request request;
+    std::string problem = parse_transfer("--write", args, false, request);
+    if (!problem.empty()) return usage_error(context, problem);
+    std::string diagnostic;
+    if (!load_tables(context, request.file, diagnostic)) return exit_failure;
+    if (!diagnostic.empty()) return fail(context, request.file, diagnostic);
+    return headless_write(transfer_port(request), context.err, style_for(context)) ? exit_ok : exit_failure;
+}
+
+// The file is checked before the radio is asked, so that nobody presses
+// PTT for a read that cannot be kept; it is written only after all 128
+// pages arrived.
+int read_command(command_context& context, const arguments& args) {
+    transfer_request request;
+    std::string problem = parse_transfer("--read", args, true, request);
+    if (!problem.empty()) return usage_error(context, problem);
+    if (!request.force && file_exists(request.file)) {
+        return fail(context, request.file, "already exists; give --force to replace it");
+    }
+    std::string backup;
+    if (!headless_read(transfer_port(request), context.err, style_for(context), backup)) return exit_failure;
+    std::string message = save_table_file(request.file);
+    if (message.empty()) return exit_ok;
+    fail(context, request.file, message + " (" + save_reason + ")");
+    if (!backup.empty()) {
+        context.err << "eep: the image read is kept in " << backup << "; eep --from-image turns it into a table file\n";
+    }
+    return exit_failure;
+}
+
 struct option_entry {
     std::string_view name;
     int (*run)(command_context&, const arguments&);
@@ -141,6 +230,8 @@ constexpr option_entry options[] = {
     {"--check", check_command},
     {"--to-image", to_image_command},
     {"--from-image", from_image_command},
+    {"--write", write_command},
+    {"--read", read_command},
 };
 
 }  // namespace
@@ -150,10 +241,8 @@ int run_command_line(int argc, char** argv) { return run_command_line(argc, argv
 int run_command_line(int argc, char** argv, std::ostream& out, std::ostream& err) {
     command_context context{out, err};
     arguments args(argv + std::min(argc, 1), argv + argc);
-    if (args.empty() || args[0].rfind("--", 0) != 0) {
-        err << "eep: the screen program is not available yet; see eep --help\n";
-        return exit_failure;
-    }
+    // main() sends everything else to the screen program.
+    if (args.empty() || args[0].rfind("--", 0) != 0) return usage_error(context, "no option given");
     for (const option_entry& option : options) {
         if (args[0] == option.name) return option.run(context, arguments(args.begin() + 1, args.end()));
     }

@@ -6,7 +6,7 @@
 #include "cua/list.h"
 #include "files/open_save.h"
 #include "files/table_file.h"
-#include "help/help.h"
+#include "cua/help_hook.h"
 #include "stdpanel/confirm.h"
 #include "tables/channel_table.h"
 #include "tables/edit_panels.h"
@@ -37,7 +37,7 @@ int selected_slot() { return channel_select - 1; }
 // menu_system gives 0 only for the File menu's Exit.
 bool command(key_code key) {
     switch (key) {
-    case key::f1: help_system(""); break;
+    case key::f1: call_help(""); break;
     case key::enter: edit_channel(selected_slot()); break;
     case key::del:
     case key::keypad_del: blank_channel(selected_slot()); break;

@@ -10,7 +10,7 @@
 #include "cua/screen.h"
 #include "cua/window.h"
 #include "files/open_save.h"
-#include "help/help.h"
+#include "cua/help_hook.h"
 #include "radio/transfer.h"
 #include "tables/channel_table.h"
 
@@ -154,7 +154,7 @@ int run_bar(int index) {
         switch (key) {
         case key::esc: return -1;
         case key::enter: case key::down: case key::grey_down: return index;
-        case key::f1: help_system("MENU"); break;
+        case key::f1: call_help("MENU"); break;
         case key::left: case key::grey_left: index = previous_bar_item(index); break;
         case key::right: case key::grey_right: index = next_bar_item(index); break;
         default:
@@ -202,9 +202,9 @@ const menu_command commands[] = {
     {com_port_result, com_port_panel},
     {call_channel_result, call_option},
     {send_range_result, band_option},
-    {help_on_help_result, [] { help_system("HYPE^*"); }},
-    {contents_result, [] { help_system("*"); }},
-    {index_result, [] { help_system("INDEX"); }},
+    {help_on_help_result, [] { call_help("HYPE^*"); }},
+    {contents_result, [] { call_help("*"); }},
+    {index_result, [] { call_help("INDEX"); }},
 };
 
 void run_command(int result) {

@@ -13,7 +13,7 @@
 #include "cua/radio.h"
 #include "cua/screen.h"
 #include "cua/window.h"
-#include "help/help.h"
+#include "cua/help_hook.h"
 #include "platform/file_io.h"
 #include "platform/program_paths.h"
 #include "radio/serial_link.h"
@@ -91,7 +91,7 @@ key_code run_com_port_loop(const com_port_controls& controls, int& selection) {
         case key::enter: case key::esc: return key;
         case key::tab: item = item == last_item ? port_item : item + 1; break;
         case key::shift_tab: item = item == port_item ? last_item : item - 1; break;
-        case key::f1: help_system("COM_PORT"); break;
+        case key::f1: call_help("COM_PORT"); break;
         case key::up: case key::grey_up:
         case key::left: case key::grey_left:
             item = item - 1 < first_button ? last_item : item - 1;
@@ -151,7 +151,7 @@ void run_list_panel(const list_panel& panel) {
             switch (key) {
             case key::enter: panel.edit(slot); break;
             case key::del: case key::keypad_del: panel.blank(slot); break;
-            case key::f1: help_system(""); break;
+            case key::f1: call_help(""); break;
             default: break;
             }
         }

@@ -1,10 +1,302 @@
 #include "radio/transfer.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+
+#include "cua/dialog.h"
+#include "cua/screen.h"
+#include "platform/keyboard.h"
+#include "radio/backup.h"
+#include "radio/serial_link.h"
 #include "stdpanel/error.h"
 
 namespace eep {
 
-void write_all() { error_panel("Write is not available yet"); }
-void read_all() { error_panel("Read is not available yet"); }
+namespace {
+
+constexpr int last_page = static_cast<int>(page_count) - 1;
+constexpr std::size_t send_buff_work_size = page_size + 1;
+constexpr std::size_t rev_buff_work_size = 20;
+
+// The acknowledgement of a read page: count 1, data 0x77.
+constexpr std::array<std::uint8_t, 2> RESPONSE{0x01, 0x77};
+
+// The widest message the error panel shows.
+constexpr std::size_t panel_width = 68;
+
+port_opener current_opener;
+
+// The keyboard between pages: a waiting key is taken and stops the transfer.
+bool key_stops() {
+    if (!key_waiting()) return false;
+    read_key();
+    return true;
+}
+
+// Puts the device under the serial services for one transfer.
+class link_in_use {
+public:
+    explicit link_in_use(serial_device& device) { set_sio_device(&device); }
+    ~link_in_use() { set_sio_device(nullptr); }
+    link_in_use(const link_in_use&) = delete;
+    link_in_use& operator=(const link_in_use&) = delete;
+};
+
+// Tells whether a read is waiting for the radio to begin a page: from the
+// start of each page's receive until its STX arrives. Only then does a
+// missing byte mean "try again" to the link, so only then may a key cut a
+// receive short; inside a frame, or while a sent byte awaits its answer, a
+// receive cut short would be a time-out.
+class frame_start_watch : public serial_device {
+public:
+    explicit frame_start_watch(serial_device& device) : device_(device) {}
+    void arm() { awaiting_ = true; }
+    bool awaiting() const { return awaiting_; }
+
+    void init() override { device_.init(); }
+    void send_byte(std::uint8_t byte) override {
+        awaiting_ = false;
+        device_.send_byte(byte);
+    }
+    std::optional<std::uint8_t> receive_byte() override {
+        std::optional<std::uint8_t> byte = device_.receive_byte();
+        if (byte == STX) awaiting_ = false;
+        return byte;
+    }
+
+private:
+    serial_device& device_;
+    bool awaiting_ = false;
+};
+
+// Lets a key cut the read's waits for the radio short for as long as it
+// lives.
+class key_breaks_waits {
+public:
+    key_breaks_waits(interruptible_serial_device& device, const frame_start_watch& watch) : device_(device) {
+        device_.set_wait_breaker([&watch] { return watch.awaiting() && key_waiting(); });
+    }
+    ~key_breaks_waits() { device_.set_wait_breaker(nullptr); }
+    key_breaks_waits(const key_breaks_waits&) = delete;
+    key_breaks_waits& operator=(const key_breaks_waits&) = delete;
+
+private:
+    interruptible_serial_device& device_;
+};
+
+std::uint8_t write_page(const memory_image& image, int page) {
+    std::array<std::uint8_t, send_buff_work_size> SEND_BUFF_WORK{};
+    std::array<std::uint8_t, message_buffer_size> reply{};
+    SEND_BUFF_WORK[0] = static_cast<std::uint8_t>(page_size);
+    auto first = image.begin() + static_cast<std::ptrdiff_t>(page_size * static_cast<std::size_t>(page));
+    std::copy(first, first + page_size, SEND_BUFF_WORK.begin() + 1);
+    if (send_sequence(SEND_BUFF_WORK.data()) != result_ok) return result_timeout;
+    std::uint8_t code = rev_sequence_1(reply.data());
+    if (code != result_ok) return code;
+    return reply[0] == 1 ? result_ok : result_bad_data;
+}
+
+std::uint8_t read_page(frame_start_watch& watch, memory_image& REV_BUFF, int page) {
+    std::array<std::uint8_t, rev_buff_work_size> REV_BUFF_WORK{};
+    watch.arm();
+    std::uint8_t code = rev_sequence_2(REV_BUFF_WORK.data());
+    if (code != result_ok) return code;
+    // Sixteen bytes whatever the count said; a short page leaves zeros.
+    auto page_start = REV_BUFF.begin() + static_cast<std::ptrdiff_t>(page_size * static_cast<std::size_t>(page));
+    std::copy(REV_BUFF_WORK.begin() + 1, REV_BUFF_WORK.begin() + 1 + page_size, page_start);
+    return result_ok;
+}
+
+std::string shortened(const std::string& text, std::size_t room) {
+    constexpr std::string_view ellipsis = "...";
+    if (text.size() <= room || room <= ellipsis.size()) return text;
+    return std::string(ellipsis) + text.substr(text.size() - (room - ellipsis.size()));
+}
+
+std::string port_label(const port_choice& port, const std::string& device) {
+    return port.name.empty() ? device : port.name + " (" + device + ")";
+}
+
+std::string failure_text(const port_choice& port, const serial_open_error& error, std::size_t width) {
+    std::string device = port.device;
+    std::string text = "Cannot open " + port_label(port, device) + ": " + error.reason;
+    if (width == 0 || text.size() <= width) return text;
+    device = shortened(device, device.size() - std::min(device.size(), text.size() - width));
+    return "Cannot open " + port_label(port, device) + ": " + error.reason;
+}
+
+// --- The transfer dialog -----------------------------------------------
+
+class transfer_dialog {
+public:
+    explicit transfer_dialog(transfer_direction direction) : direction_(direction) {
+        const bool reading = direction == transfer_direction::read;
+        panel_ = create_dialog(8, 20, 6, 38, reading ? "READ" : "WRITE", nullptr, 0);
+        if (reading) put_dialog(panel_, 1, 3, "Press the PTT of your radio.");
+        put_dialog(panel_, 3, 3, "Data Complete");
+        put_dialog(panel_, 3, 31, "  0%");
+        put_area(bar_row, bar_column, 1, bar_cells, 3, ' ', color_data.menu_highlight_color);
+        my_setcursor(cursor_hidden);
+    }
+    ~transfer_dialog() { remove_dialog(panel_); }
+    transfer_dialog(const transfer_dialog&) = delete;
+    transfer_dialog& operator=(const transfer_dialog&) = delete;
+
+    void show_page(int page) {
+        put_dialog(panel_, 1, 3, page_text(direction_, page));
+        put_area(bar_row, bar_column, 1, page_bar_cells(page), 1, 0xB0, 0);
+        printf_dialog(panel_, 3, 31, "%3d%%", page_percent(page));
+    }
+
+private:
+    static constexpr int bar_row = 12;
+    static constexpr int bar_column = 22;
+    transfer_direction direction_;
+    Dialog panel_;
+};
+
+std::unique_ptr<interruptible_serial_device> open_for_panel(const port_choice& port) {
+    serial_open_error error;
+    std::unique_ptr<interruptible_serial_device> device = open_port(port.device, error);
+    if (!device) {
+        for (const std::string& message : port_failure_messages(port, error, panel_width)) error_panel(message);
+    }
+    return device;
+}
+
+// A backup that cannot be saved is reported; the transfer goes on.
+void keep_backup(const memory_image& image, std::string_view kind) {
+    backup_status status = save_backup(image, kind);
+    if (!status.ok) error_panel(backup_failure_message(status));
+}
+
+void report(transfer_direction direction, std::uint8_t code) {
+    std::string message = failure_message(direction, code);
+    if (!message.empty()) error_panel(message);
+}
+
+}  // namespace
+
+// --- The page exchange -------------------------------------------------
+
+std::uint8_t write_image(serial_device& device, const memory_image& image, const page_progress& progress) {
+    link_in_use link(device);
+    init_sio();
+    rwork_init();
+    for (int page = 0; page <= last_page; ++page) {
+        std::uint8_t code = write_page(image, page);
+        if (code != result_ok) return code;
+        if (progress) progress(page);
+        if (key_stops()) return result_cancelled;
+    }
+    return result_ok;
+}
+
+std::uint8_t read_image(interruptible_serial_device& device, memory_image& image, const page_progress& progress) {
+    buf_send_ptr = RESPONSE.data();
+    frame_start_watch watch(device);
+    key_breaks_waits breaker(device, watch);
+    link_in_use link(watch);
+    init_sio();
+    rwork_init();
+    memory_image REV_BUFF{};
+    for (int page = 0; page <= last_page; ++page) {
+        std::uint8_t code = read_page(watch, REV_BUFF, page);
+        if (code != result_ok) return code;
+        if (progress) progress(page);
+        if (send_sequence(buf_send_ptr) != result_ok) return result_timeout;
+        if (key_stops()) return result_cancelled;
+    }
+    image = REV_BUFF;
+    return result_ok;
+}
+
+std::string failure_message(transfer_direction direction, std::uint8_t code) {
+    static constexpr std::pair<std::uint8_t, const char*> causes[] = {
+        {result_stx_error, "STX Error"}, {result_length_error, "Data Length Error"}, {result_bcc_error, "BCC Error"},
+        {result_timeout, "Time Out Error"}, {result_bad_data, "Bad Data"},
+    };
+    if (code == result_ok || code == result_cancelled) return "";
+    const char* cause = "Error";
+    for (const auto& [value, text] : causes)
+        if (value == code) cause = text;
+    return std::string(direction == transfer_direction::write ? "Write" : "Read") + " Failed ( " + cause + " )";
+}
+
+std::string page_text(transfer_direction direction, int page) {
+    char text[40];
+    const char* format = direction == transfer_direction::write ? "     Writing Page %3.3d ...     "
+                                                                : "     Reading PAGE %3.3d ...     ";
+    std::snprintf(text, sizeof text, format, page);
+    return text;
+}
+
+int page_percent(int page) { return page * 100 / last_page; }
+int page_bar_cells(int page) { return page * bar_cells / last_page; }
+
+// --- Ports ---------------------------------------------------------------
+
+port_choice com_port_choice(int port) {
+    const int number = port == 2 ? 2 : 1;
+    return {"COM" + std::to_string(number), com_device(number)};
+}
+
+port_choice port_choice_from_argument(std::string_view text) {
+    std::string upper(text);
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    if (upper == "COM1") return com_port_choice(1);
+    if (upper == "COM2") return com_port_choice(2);
+    return {"", std::string(text)};
+}
+
+std::vector<std::string> port_failure_messages(const port_choice& port, const serial_open_error& error,
+                                               std::size_t width) {
+    std::vector<std::string> messages{failure_text(port, error, width)};
+    if (error.error == EACCES && !error.group.empty() && error.group != "root") {
+        messages.push_back("Join group " + error.group + " to use the port, then log in again");
+    } else if (error.error == ENOENT && !port.name.empty()) {
+        messages.push_back("Set EEP_" + port.name + " to the port's device, e.g. /dev/ttyUSB0");
+    }
+    return messages;
+}
+
+port_opener set_port_opener(port_opener opener) { return std::exchange(current_opener, std::move(opener)); }
+
+std::unique_ptr<interruptible_serial_device> open_port(const std::string& device, serial_open_error& error) {
+    if (current_opener) return current_opener(device, error);
+    return serial_port::open(device, error);
+}
+
+// --- The Radio menu's commands -----------------------------------------
+
+void write_all() {
+    transfer_dialog dialog(transfer_direction::write);
+    const memory_image image = encode_image();
+    std::unique_ptr<interruptible_serial_device> device = open_for_panel(com_port_choice(com_port));
+    if (!device) return;
+    keep_backup(image, "write");
+    std::uint8_t code = write_image(*device, image, [&dialog](int page) { dialog.show_page(page); });
+    device.reset();
+    report(transfer_direction::write, code);
+}
+
+void read_all() {
+    transfer_dialog dialog(transfer_direction::read);
+    std::unique_ptr<interruptible_serial_device> device = open_for_panel(com_port_choice(com_port));
+    if (!device) return;
+    memory_image image{};
+    std::uint8_t code = read_image(*device, image, [&dialog](int page) { dialog.show_page(page); });
+    device.reset();
+    if (code != result_ok) {
+        report(transfer_direction::read, code);
+        return;
+    }
+    decode_image(image);
+    keep_backup(image, "read");
+}
 
 }  // namespace eep

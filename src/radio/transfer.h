@@ -1,9 +1,79 @@
-// Writing the tables to the radio and reading them back.
+// Writing the tables to the radio and reading them back: the whole 2048-byte
+// memory image in 128 pages of 16 bytes, page 0 first. The page exchange
+// below knows the link and the image; write_all and read_all add the
+// progress dialog and the messages, and the headless transfers of the
+// command line use the same exchange with progress on a stream.
 #pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/serial_port.h"
+#include "radio/image_codec.h"
 
 namespace eep {
 
+// The Radio menu's Write and Read.
 void write_all();
 void read_all();
+
+// A write whose reply to a page carries other than one data byte.
+inline constexpr std::uint8_t result_bad_data = 6;
+
+enum class transfer_direction { write, read };
+
+// Called after each page has gone through, with the page number 0-127.
+using page_progress = std::function<void(int page)>;
+
+// Sends the image page by page, each answered by the box's reply. A key
+// pressed after a page ends the transfer with result_cancelled.
+std::uint8_t write_image(serial_device& device, const memory_image& image, const page_progress& progress);
+
+// Receives the radio's image page by page, acknowledging each; image is
+// replaced only when all 128 pages arrived (result 1). A key pressed while
+// the radio has not begun a page, or after a page, ends it with
+// result_cancelled.
+std::uint8_t read_image(interruptible_serial_device& device, memory_image& image, const page_progress& progress);
+
+// The message of a failed transfer, as the error panel shows it; empty for
+// success and for a stop by key.
+std::string failure_message(transfer_direction direction, std::uint8_t code);
+
+// The page line of the transfer dialog, and the progress after a page:
+// page x 100 / 127 and page x 34 / 127, both rounded down.
+std::string page_text(transfer_direction direction, int page);
+inline constexpr int bar_cells = 34;
+int page_percent(int page);
+int page_bar_cells(int page);
+
+// The port of a transfer: its name in messages ("COM1"; empty for a device
+// named directly) and the device.
+struct port_choice {
+    std::string name;
+    std::string device;
+};
+// COM1 or COM2 by com_port's rule (2 is COM2, anything else COM1).
+port_choice com_port_choice(int port);
+// A --port argument: "COM1" or "COM2" (any case), else a device path.
+port_choice port_choice_from_argument(std::string_view text);
+
+// The messages for a port that cannot be opened, first the failure
+// ("Cannot open COM1 (/dev/ttyUSB0): Permission denied"), then what the
+// user can do about it, if anything. width > 0 shortens the device path so
+// that the first message fits.
+std::vector<std::string> port_failure_messages(const port_choice& port, const serial_open_error& error,
+                                               std::size_t width = 0);
+
+// Opens a transfer's port. Tests install an opener that gives a fake box;
+// set_port_opener returns the one it replaces, and an empty opener brings
+// back the real serial port.
+using port_opener =
+    std::function<std::unique_ptr<interruptible_serial_device>(const std::string& device, serial_open_error& error)>;
+port_opener set_port_opener(port_opener opener);
+std::unique_ptr<interruptible_serial_device> open_port(const std::string& device, serial_open_error& error);
 
 }  // namespace eep

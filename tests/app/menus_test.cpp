@@ -1,6 +1,11 @@
 #include "app/menus.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <cctype>
 #include <cerrno>
@@ -11,6 +16,9 @@
 
 #include "app/startup.h"
 #include "cua/help_hook.h"
+#include "app/help_stand_in.h"
+#include "cua/help_hook.h"
+#include "files/table_file.h"
 #include "cua/keyloop_fixture.h"
 #include "radio/transfer.h"
 #include "tables/channel_table.h"
@@ -37,12 +45,9 @@ constexpr key_code key_z = typed(0x2C, 'z');
 constexpr key_code shift_f = typed(0x21, 'F');
 constexpr key_code any_key = key::space;
 
-// The help viewer is not there yet: help_system shows this in an error
-// panel that takes one key.
-constexpr std::string_view help_stub = "Help is not available yet";
+// The stand-in viewer shows this line and takes one key.
+constexpr std::string_view help_stub = help_shown;
 
-std::vector<std::string> help_links;
-void record_help(std::string_view link) { help_links.emplace_back(link); }
 
 // Read and Write get no further than the port, which is always busy here.
 constexpr std::string_view port_busy = "In use by another program";
@@ -65,8 +70,8 @@ protected:
         new_band_list();
         display_menu_bar();
         display_status_line();
-        help_links.clear();
-        previous_help_ = set_help_hook(record_help);
+        help_links().clear();
+        previous_help_ = set_help_hook(help_stand_in);
         previous_opener_ = set_port_opener(busy_port);
         before = video_buffer;
     }
@@ -287,18 +292,18 @@ TEST_F(Menus, HelpChapters) {
         const char* chapter;
     };
     const case_ cases[] = {
-        {1, {key::down, key::down, key::down, key::f1, key::esc}, "FILE_MENU%Save as..."},
-        {1, {key::up, key::f1, key::esc}, "FILE_MENU%Exit"},
-        {2, {key::down, key::f1, key::esc}, "RADIO_MENU%Write"},
-        {3, {key::f1, key::esc}, "OPTION_MENU%Com Port..."},
-        {4, {key::down, key::f1, key::esc}, "HELP_MENU%Table of Contents"},
+        {1, {key::down, key::down, key::down, key::f1, any_key, key::esc}, "FILE_MENU%Save as..."},
+        {1, {key::up, key::f1, any_key, key::esc}, "FILE_MENU%Exit"},
+        {2, {key::down, key::f1, any_key, key::esc}, "RADIO_MENU%Write"},
+        {3, {key::f1, any_key, key::esc}, "OPTION_MENU%Com Port..."},
+        {4, {key::down, key::f1, any_key, key::esc}, "HELP_MENU%Table of Contents"},
     };
     for (const case_& c : cases) {
         SCOPED_TRACE(c.chapter);
-        help_links.clear();
+        help_links().clear();
         script(c.keys);
         EXPECT_EQ(dialog_menu_bar(c.item), -1) << "the menu stays open after help";
-        EXPECT_EQ(help_links, std::vector<std::string>{c.chapter});
+        EXPECT_EQ(help_links(), std::vector<std::string>{c.chapter});
     }
 }
 
@@ -307,6 +312,7 @@ TEST_F(Menus, F1InTheBarShowsHelpAndStaysInTheBar) {
     EXPECT_EQ(dialog_menu_bar(0), -1);
     EXPECT_EQ(menu_states(frames()), "f-f");
     EXPECT_TRUE(shows(frames()[1], help_stub));
+    EXPECT_EQ(help_links(), std::vector<std::string>{"MENU"});
 }
 
 // ---- menu_system: the commands behind the results ----
@@ -322,9 +328,9 @@ TEST_F(Menus, ChosenCommandsRunOnTheRestoredScreen) {
         std::string_view row_24;     // beginning of row 24 while it waits
     };
     const case_ cases[] = {
-        {"Open", 1, {key_o, any_key}, "Open is not available yet", main_hints},
-        {"Save by F2", 1, {key::f2, any_key}, "Save is not available yet", main_hints},
-        {"Save as", 1, {key_a, any_key}, "Save As is not available yet", main_hints},
+        {"Open", 1, {key_o, key::esc}, "OPEN FILE", " F1 Help  Tab Next Field"},
+        {"Save by F2 over an existing file", 1, {key::f2, key_n}, "File Exists.  Overwrite?", main_hints},
+        {"Save as", 1, {key_a, key::esc}, "SAVE FILE AS", " F1 Help  Tab Next Field"},
         {"Read", 2, {key_r, any_key}, port_busy.data(), main_hints},
         {"Write", 2, {key_w, any_key}, port_busy.data(), main_hints},
         {"Com Port", 3, {key_c, key::esc}, "Select the PGM-6 com port:", " F1 Help  Tab Next Field"},
@@ -334,6 +340,12 @@ TEST_F(Menus, ChosenCommandsRunOnTheRestoredScreen) {
         {"Table of Contents", 4, {key_t, any_key}, help_stub.data(), main_hints},
         {"Index", 4, {key_i, any_key}, help_stub.data(), main_hints},
     };
+    // Save finds its file there already and asks before replacing it.
+    const std::filesystem::path existing =
+        std::filesystem::temp_directory_path() / ("EEP-MENUS-" + std::to_string(::getpid()) + ".TXT");
+    std::ofstream(existing) << "kept\n";
+    const std::string previous_filename = filename;
+    filename = existing.string();
     for (const case_& c : cases) {
         SCOPED_TRACE(c.name);
         script(c.keys);
@@ -345,6 +357,10 @@ TEST_F(Menus, ChosenCommandsRunOnTheRestoredScreen) {
         EXPECT_EQ(text(last.cells, 24, 0, static_cast<int>(c.row_24.size())), c.row_24);
         EXPECT_TRUE(same_screen(video_buffer, before));
     }
+    filename = previous_filename;
+    std::ifstream kept(existing);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept\n") << "No keeps the file";
+    std::filesystem::remove(existing);
 }
 
 TEST_F(Menus, EscRunsNothing) {

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "app/help_stand_in.h"
+#include "cua/help_hook.h"
 #include "cua/keyloop_fixture.h"
 #include "platform/file_io.h"
 #include "radio/serial_link.h"
@@ -30,9 +32,8 @@ constexpr key_code key_n = typed(0x31, 'n');
 constexpr key_code key_y = typed(0x15, 'y');
 constexpr key_code any_key = key::space;
 
-// The help viewer is not there yet: help_system shows this in an error
-// panel that takes one key.
-constexpr std::string_view help_stub = "Help is not available yet";
+// The stand-in viewer shows this line and takes one key.
+constexpr std::string_view help_stub = help_shown;
 
 bool shows(const frame& f, std::string_view wanted) {
     for (int y = 0; y < screen_rows; ++y)
@@ -62,6 +63,8 @@ protected:
     void SetUp() override {
         keyloop_test::SetUp();
         is_help_line = 0;
+        previous_help_ = set_help_hook(help_stand_in);
+        help_links().clear();
         fresh_tables();
         call_start = call_select = band_start = band_select = 1;
 
@@ -80,8 +83,11 @@ protected:
             unsetenv("EEP_HOME");
         std::error_code ignored;
         fs::remove_all(home, ignored);
+        set_help_hook(previous_help_);
         keyloop_test::TearDown();
     }
+
+    help_function previous_help_ = nullptr;
 
     static void fresh_tables() {
         new_channel_list();

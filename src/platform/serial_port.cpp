@@ -1,0 +1,172 @@
+#include "platform/serial_port.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace eep {
+
+namespace {
+
+constexpr int default_timeout_ms = 1000;
+constexpr int longest_timeout_ms = 600000;
+// How often a breaker is asked while a receive waits: a key must stop a
+// read that waits for the radio within 0.2 s.
+constexpr int breaker_slice_ms = 50;
+
+std::string environment(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+// The name of the group that owns the device, or empty.
+std::string device_group(const std::string& device) {
+    struct stat status {};
+    if (::stat(device.c_str(), &status) != 0) return "";
+    const group* entry = ::getgrgid(status.st_gid);
+    return entry != nullptr && entry->gr_name != nullptr ? entry->gr_name : "";
+}
+
+std::unique_ptr<serial_port> fail(serial_open_error& error, int code, const std::string& device) {
+    error.error = code;
+    error.group.clear();
+    if (code == EBUSY) {
+        error.reason = "In use by another program";
+    } else if (code == ENOTTY) {
+        error.reason = "Not a serial port";
+    } else {
+        error.reason = std::strerror(code);
+        if (code == EACCES) error.group = device_group(device);
+    }
+    return nullptr;
+}
+
+void close_quietly(int fd) {
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
+}
+
+}  // namespace
+
+std::string com_device(int port) {
+    return port == 2 ? environment("EEP_COM2", "/dev/ttyS1") : environment("EEP_COM1", "/dev/ttyS0");
+}
+
+int serial_timeout_from(std::string_view text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, problem] = std::from_chars(text.data(), end, value);
+    if (text.empty() || problem != std::errc() || stop != end || value < 1 || value > longest_timeout_ms) {
+        return default_timeout_ms;
+    }
+    return value;
+}
+
+bool stderr_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+void set_line_settings(termios& settings) {
+    ::cfmakeraw(&settings);
+    settings.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK);
+    settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARODD | CRTSCTS);
+    settings.c_cflag |= CS8 | PARENB | CSTOPB | CLOCAL | CREAD;
+    // Reads happen only after poll() saw input, so they never wait.
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 0;
+    ::cfsetispeed(&settings, B9600);
+    ::cfsetospeed(&settings, B9600);
+}
+
+// The lock comes before TIOCEXCL: a port that another program holds must
+// not be made exclusive under it.
+std::unique_ptr<serial_port> serial_port::open(const std::string& device, serial_open_error& error) {
+    int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(error, errno, device);
+    int problem = 0;
+    if (!::isatty(fd)) {
+        problem = ENOTTY;
+    } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        problem = errno == EWOULDBLOCK ? EBUSY : errno;
+    } else if (::ioctl(fd, TIOCEXCL) != 0) {
+        problem = errno;
+    } else {
+        int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) problem = errno;
+    }
+    if (problem != 0) {
+        close_quietly(fd);
+        return fail(error, problem, device);
+    }
+    const char* timeout = std::getenv("EEP_SERIAL_TIMEOUT_MS");
+    return std::unique_ptr<serial_port>(new serial_port(fd, serial_timeout_from(timeout ? timeout : "")));
+}
+
+serial_port::~serial_port() {
+    ::ioctl(fd_, TIOCNXCL);
+    ::close(fd_);
+}
+
+void serial_port::init() {
+    termios settings{};
+    if (::tcgetattr(fd_, &settings) == 0) {
+        set_line_settings(settings);
+        ::tcsetattr(fd_, TCSANOW, &settings);
+    }
+    ::tcflush(fd_, TCIFLUSH);
+    buffered_ = next_ = 0;
+}
+
+// Nothing is examined: a byte that does not go out shows up as a missing
+// answer.
+void serial_port::send_byte(std::uint8_t byte) {
+    while (::write(fd_, &byte, 1) < 0 && errno == EINTR) {
+    }
+}
+
+// Waits up to wait_ms for input and reads what came. A device that has hung
+// up reports input at once without giving any: the wait is then slept out,
+// so that a loop over receives does not spin.
+bool serial_port::fill_buffer(int wait_ms) {
+    pollfd entry{fd_, POLLIN, 0};
+    int ready = ::poll(&entry, 1, wait_ms);
+    if (ready <= 0) return false;
+    ssize_t count = ::read(fd_, buffer_, sizeof buffer_);
+    if (count > 0) {
+        buffered_ = static_cast<std::size_t>(count);
+        next_ = 0;
+        return true;
+    }
+    if (count < 0 && errno == EINTR) return false;
+    ::poll(nullptr, 0, wait_ms);
+    return false;
+}
+
+std::optional<std::uint8_t> serial_port::receive_byte() {
+    using clock = std::chrono::steady_clock;
+    const clock::time_point deadline = clock::now() + std::chrono::milliseconds(timeout_ms_);
+    for (;;) {
+        if (next_ < buffered_) return buffer_[next_++];
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now()).count();
+        if (left <= 0) return std::nullopt;
+        int wait_ms = static_cast<int>(stop_ ? std::min<decltype(left)>(left, breaker_slice_ms) : left);
+        if (fill_buffer(wait_ms)) continue;
+        if (stop_ && stop_()) return std::nullopt;
+    }
+}
+
+void serial_port::set_wait_breaker(std::function<bool()> stop) { stop_ = std::move(stop); }
+
+}  // namespace eep

@@ -1,0 +1,34 @@
+// Copies of every image that goes to or comes from the radio, so that no
+// transfer loses the radio's contents or the tables: a timestamped file in
+// the "backups" folder beside "EEP.CFG", the newest 20 kept.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "radio/image_codec.h"
+
+namespace eep {
+
+inline constexpr int backups_kept = 20;
+
+// The folder of the backups, ending in '/'.
+std::string backup_directory();
+
+struct backup_status {
+    bool ok = false;
+    std::string path;    // the file written
+    std::string reason;  // why not, when not ok
+};
+
+// Saves image as backups/QM358-YYYYMMDD-HHMMSS-<kind>.img (local time of
+// `when`; "-2", "-3"... before ".img" when that name is taken), then removes
+// the oldest backups beyond the newest 20. kind is "read" or "write".
+backup_status save_backup(const memory_image& image, std::string_view kind, std::time_t when);
+backup_status save_backup(const memory_image& image, std::string_view kind);
+
+// The message for a backup that could not be saved.
+std::string backup_failure_message(const backup_status& status);
+
+}  // namespace eep

@@ -1,0 +1,126 @@
+#include "radio/headless_transfer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <sstream>
+#include <string>
+
+#include "radio/transfer_fixture.h"
+
+namespace eep {
+namespace {
+
+using test::box_fault;
+
+const port_choice usb_port{"", "/dev/ttyUSB0"};
+
+class Headless : public test::transfer_test {
+protected:
+    void SetUp() override {
+        transfer_test::SetUp();
+        set_keyboard(nullptr);  // as on the command line
+    }
+
+    bool write(progress_style style = progress_style::lines) { return headless_write(usb_port, err, style); }
+    bool read(progress_style style = progress_style::lines) { return headless_read(usb_port, err, style, backup); }
+
+    std::ostringstream err;
+    std::string backup;
+};
+
+TEST_F(Headless, WriteReportsEveryTenPercentOnItsOwnLine) {
+    const memory_image image = encode_image();
+    ASSERT_TRUE(write());
+    EXPECT_EQ(opened, (std::vector<std::string>{"/dev/ttyUSB0"}));
+    EXPECT_EQ(box.memory, image);
+    EXPECT_EQ(err.str(),
+              "Writing Page 013 ...  10%\n"
+              "Writing Page 026 ...  20%\n"
+              "Writing Page 039 ...  30%\n"
+              "Writing Page 051 ...  40%\n"
+              "Writing Page 064 ...  50%\n"
+              "Writing Page 077 ...  60%\n"
+              "Writing Page 089 ...  70%\n"
+              "Writing Page 102 ...  80%\n"
+              "Writing Page 115 ...  90%\n"
+              "Writing Page 127 ... 100%\n");
+}
+
+TEST_F(Headless, WriteOnATerminalRedrawsOneBar) {
+    ASSERT_TRUE(write(progress_style::bar));
+    const std::string text = err.str();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 128);
+    EXPECT_TRUE(text.starts_with("\rWriting Page 000 ... [----------------------------------]   0%\r"));
+    EXPECT_TRUE(text.ends_with("\rWriting Page 127 ... [##################################] 100%\n"));
+}
+
+TEST_F(Headless, ReadAsksForPttAndReplacesTheTables) {
+    const memory_image image = encode_image();
+    box.memory = image;
+    test::fill_other_tables();
+    box.press_ptt(4);
+    ASSERT_TRUE(read());
+    EXPECT_EQ(encode_image(), image);
+    const std::string text = err.str();
+    EXPECT_TRUE(text.starts_with("Press the PTT of your radio.\nReading PAGE 013 ...  10%\n")) << text;
+    EXPECT_TRUE(text.ends_with("Reading PAGE 127 ... 100%\n")) << text;
+    ASSERT_FALSE(backup.empty());
+    EXPECT_EQ(test::file_contents(backup), test::image_bytes(image));
+}
+
+struct failure_case {
+    const char* name;
+    bool writing;
+    box_fault fault;
+    const char* message;
+};
+
+class HeadlessFailure : public Headless, public ::testing::WithParamInterface<failure_case> {};
+
+TEST_P(HeadlessFailure, EndsWithThePanelsMessage) {
+    const failure_case& c = GetParam();
+    box.fault = c.fault;
+    box.fault_page = 100;
+    if (!c.writing) {
+        box.memory = encode_image();
+        test::fill_other_tables();
+        box.press_ptt();
+    }
+    const test::tables before = test::current_tables();
+    EXPECT_FALSE(c.writing ? write(progress_style::bar) : read(progress_style::bar));
+    // Pages 0-99 went through; the bar's line is ended before the message.
+    EXPECT_TRUE(err.str().ends_with(std::string("]  77%\neep: ") + c.message + "\n")) << err.str();
+    EXPECT_EQ(test::current_tables(), before);
+    EXPECT_TRUE(backup.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, HeadlessFailure,
+    ::testing::Values(
+        failure_case{"write_timeout", true, box_fault::lost_answer, "Write Failed ( Time Out Error )"},
+        failure_case{"write_bad_data", true, box_fault::reply_two_bytes, "Write Failed ( Bad Data )"},
+        failure_case{"read_bcc", false, box_fault::page_bad_bcc, "Read Failed ( BCC Error )"},
+        failure_case{"read_length", false, box_fault::page_count_zero, "Read Failed ( Data Length Error )"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Headless, PortThatCannotBeOpenedIsExplainedOnStderr) {
+    open_error = serial_open_error{EACCES, "Permission denied", "dialout"};
+    EXPECT_FALSE(headless_write(com_port_choice(1), err, progress_style::lines));
+    EXPECT_EQ(err.str(),
+              "eep: Cannot open COM1 (/dev/fake-com1): Permission denied\n"
+              "eep: Join group dialout to use the port, then log in again\n");
+    EXPECT_TRUE(home.backup_names().empty());
+}
+
+TEST_F(Headless, BackupFailureIsReportedAndTheReadStillCounts) {
+    std::ofstream(home.path() + "backups") << "a file where the folder should be";
+    box.press_ptt();
+    EXPECT_TRUE(read());
+    EXPECT_NE(err.str().find("eep: Backup Not Saved ( "), std::string::npos) << err.str();
+    EXPECT_TRUE(backup.empty());
+}
+
+}  // namespace
+}  // namespace eep
