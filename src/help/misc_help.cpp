@@ -265,17 +265,23 @@ int get_help_info(std::string_view file, std::string_view chapter, std::string_v
     working_indicator working;
     search_line.reset();
 
-    std::optional<std::string> line;
-    do {
-        line = read_help_line(stream);
+    std::string heading;
+    for (;;) {
+        std::optional<std::string> line = read_help_line(stream);
         if (!line) return 0;
-    } while (!is_heading_of(*line, chapter));
+        if (is_heading_of(*line, chapter)) {
+            heading = std::move(*line);
+            break;
+        }
+    }
 
     offset = help_stream_tell(stream);
-    if (line->size() >= chapter.size() + 2) title = cut(line->substr(chapter.size() + 2), help_title_max);
+    if (heading.size() >= chapter.size() + 2) title = cut(heading.substr(chapter.size() + 2), help_title_max);
 
     lines = 0;
-    while ((line = read_help_line(stream)) && !is_heading(*line)) {
+    for (;;) {
+        std::optional<std::string> line = read_help_line(stream);
+        if (!line || is_heading(*line)) break;
         if (!search.empty() && !search_line && line_holds(*line, search)) search_line = lines;
         ++lines;
     }
