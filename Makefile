@@ -13,9 +13,10 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The screen program in the terminal this was typed in.
+# The screen program in the terminal this was typed in, with COM1 and COM2 on
+# the PGM-6 simulator.
 run: build
-	./$(BUILD)/src/eep
+	tools/run-with-simulator.sh $(BUILD)
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -6,6 +6,7 @@
 #include "cua/help_hook.h"
 #include "cua/screen.h"
 #include "cua/window.h"
+#include "files/open_save.h"
 #include "help/help.h"
 #include "platform/file_io.h"
 #include "platform/program_paths.h"
@@ -99,6 +100,7 @@ void start_up() {
     exploding_boxes = 0;
     install_critical_error_panel();  // disk not ready, write protect and the like
     set_help_hook(help_system);  // F1 inside toolkit controls
+    set_open_save_hooks(are_you_sure_dialog, update_status);
     remembered_cursor_shape = my_getcursor();
     clear_screen(desktop_char, reverse_attribute(color_data.menu_highlight_color));
     display_menu_bar();
