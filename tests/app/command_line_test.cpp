@@ -124,6 +124,42 @@ TEST_F(CommandLine, ImageOfTheWrongSizeIsRefused) {
     EXPECT_EQ(read_bytes(dir / "keep.txt"), "precious");
 }
 
+TEST_F(CommandLine, TransferArgumentsAreChecked) {
+    for (auto words : {std::vector<std::string>{"--write"}, {"--read"}, {"--write", "a", "b"},
+                       {"--write", "a", "--force"}, {"--read", "a", "--port"}, {"--read", "--frob", "a"}}) {
+        std::vector<std::string> storage{"eep"};
+        storage.insert(storage.end(), words.begin(), words.end());
+        std::vector<char*> argv;
+        for (std::string& word : storage) argv.push_back(word.data());
+        std::ostringstream out, err;
+        SCOPED_TRACE(storage.back());
+        EXPECT_EQ(run_command_line(static_cast<int>(argv.size()), argv.data(), out, err), 2);
+    }
+}
+
+TEST_F(CommandLine, ReadKeepsAnExistingFileWithoutForce) {
+    write_bytes(dir / "KEEP.TXT", "precious");
+    run_result result = run({"--read", (dir / "KEEP.TXT").string(), "--port", (dir / "no-such-tty").string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("already exists; give --force to replace it"), std::string::npos);
+    EXPECT_EQ(read_bytes(dir / "KEEP.TXT"), "precious");
+}
+
+TEST_F(CommandLine, TransferToAPortThatCannotBeOpenedFails) {
+    const std::string port = (dir / "no-such-tty").string();
+    for (auto words : {std::vector<std::string>{"--write", sample_file, "--port", port},
+                       {"--read", (dir / "NEW.TXT").string(), "--port", port, "--force"}}) {
+        std::vector<char*> argv{const_cast<char*>("eep")};
+        for (std::string& word : words) argv.push_back(word.data());
+        std::ostringstream out, err;
+        SCOPED_TRACE(words[0]);
+        EXPECT_EQ(run_command_line(static_cast<int>(argv.size()), argv.data(), out, err), 1);
+        EXPECT_NE(err.str().find("Cannot open " + port + ": No such file or directory"), std::string::npos)
+            << err.str();
+    }
+    EXPECT_FALSE(fs::exists(dir / "NEW.TXT"));
+}
+
 // The installed binary wires main() to the same code and exit codes.
 TEST(CommandLineBinary, ExitCodesReachTheShell) {
     struct case_ {
