@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/startup.h"
+#include "files/chirp_csv.h"
 #include "files/table_file.h"
 #include "platform/file_io.h"
 #include "platform/program_paths.h"
@@ -34,8 +36,10 @@ constexpr const char* usage_text =
     "       eep --check FILE\n"
     "       eep --to-image FILE IMG\n"
     "       eep --from-image IMG FILE\n"
-    "       eep --write FILE [--port DEVICE]\n"
-    "       eep --read FILE [--port DEVICE] [--force]\n";
+    "       eep --write FILE [--port DEVICE] [--trace TRACEFILE]\n"
+    "       eep --read FILE [--port DEVICE] [--force] [--trace TRACEFILE]\n"
+    "       eep --export-csv FILE OUT.csv\n"
+    "       eep --import-csv IN.csv OUT [--base TABLEFILE] [--force]\n";
 
 constexpr const char* help_text =
     "EEPROM Programmer Software for the QM-358, for EEPROM Writer PGM-6.\n"
@@ -51,6 +55,16 @@ constexpr const char* help_text =
     "                              an existing FILE is replaced only with --force\n"
     "      DEVICE is COM1, COM2 or a device path such as /dev/ttyUSB0; without\n"
     "      --port, the port chosen in the program (EEP.CFG), else COM1\n"
+    "      --trace TRACEFILE appends every byte sent and received to TRACEFILE\n"
+    "      (as EEP_TRACE=TRACEFILE does for every transfer)\n"
+    "  eep --export-csv FILE OUT.csv\n"
+    "                              write the memory channels of FILE as CHIRP CSV\n"
+    "  eep --import-csv IN.csv OUT [--base TABLEFILE] [--force]\n"
+    "                              make the table file OUT from the channels of the\n"
+    "                              CHIRP CSV file IN.csv; the call channel, the send\n"
+    "                              ranges and the channels IN.csv does not name come\n"
+    "                              from TABLEFILE, else they are blank; an existing\n"
+    "                              OUT is replaced only with --force\n"
     "  eep --help                  show this text\n"
     "  eep --version               show the version\n"
     "\n"
@@ -137,17 +151,21 @@ int from_image_command(command_context& context, const arguments& args) {
 struct transfer_request {
     std::string file;
     std::string port;  // empty: the port of "EEP.CFG"
+    std::string trace;  // empty: EEP_TRACE
     bool force = false;
 };
 
-// FILE [--port DEVICE] [--force], in any order; the problem in words, or
-// empty.
+// FILE [--port DEVICE] [--force] [--trace TRACEFILE], in any order; the
+// problem in words, or empty.
 std::string parse_transfer(std::string_view command, const arguments& args, bool force_allowed,
                            transfer_request& request) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--port") {
             if (++i == args.size() || args[i].empty()) return "--port needs a device";
             request.port = args[i];
+        } else if (args[i] == "--trace") {
+            if (++i == args.size() || args[i].empty()) return "--trace needs a file";
+            request.trace = args[i];
         } else if (args[i] == "--force" && force_allowed) {
             request.force = true;
         } else if (args[i].rfind("--", 0) == 0 || !request.file.empty()) {
@@ -183,7 +201,8 @@ int write_command(command_context& context, const arguments& args) {
     std::string diagnostic;
     if (!load_tables(context, request.file, diagnostic)) return exit_failure;
     if (!diagnostic.empty()) return fail(context, request.file, diagnostic);
-    return headless_write(transfer_port(request), context.err, style_for(context)) ? exit_ok : exit_failure;
+    const bool written = headless_write(transfer_port(request), context.err, style_for(context), request.trace);
+    return written ? exit_ok : exit_failure;
 }
 
 // The file is checked before the radio is asked, so that nobody presses
@@ -197,7 +216,9 @@ int read_command(command_context& context, const arguments& args) {
         return fail(context, request.file, "already exists; give --force to replace it");
     }
     std::string backup;
-    if (!headless_read(transfer_port(request), context.err, style_for(context), backup)) return exit_failure;
+    if (!headless_read(transfer_port(request), context.err, style_for(context), backup, request.trace)) {
+        return exit_failure;
+    }
     std::string message = save_table_file(request.file);
     if (message.empty()) return exit_ok;
     fail(context, request.file, message + " (" + save_reason + ")");
@@ -207,14 +228,124 @@ int read_command(command_context& context, const arguments& args) {
     return exit_failure;
 }
 
+// --- CHIRP CSV ------------------------------------------------------------
+
+int export_csv_command(command_context& context, const arguments& args) {
+    if (args.size() != 2) return usage_error(context, "--export-csv takes a table file and a CSV file");
+    std::string diagnostic;
+    if (!load_tables(context, args[0], diagnostic)) return exit_failure;
+    if (!diagnostic.empty()) return fail(context, args[0], diagnostic);
+    save_status status = write_file_safely(args[1], export_chirp_csv());
+    if (!status.ok()) return fail(context, args[1], status.reason);
+    std::string left_out = export_left_out();
+    if (!left_out.empty()) context.err << "eep: " << args[0] << ": " << left_out << "\n";
+    return exit_ok;
+}
+
+struct import_request {
+    std::string csv;
+    std::string out;
+    std::string base;  // empty: start from blank tables
+    bool force = false;
+};
+
+// IN.csv OUT [--base TABLEFILE] [--force], options anywhere; the problem in
+// words, or empty.
+std::string parse_import(const arguments& args, import_request& request) {
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--base") {
+            if (++i == args.size() || args[i].empty()) return "--base needs a table file";
+            request.base = args[i];
+        } else if (args[i] == "--force") {
+            request.force = true;
+        } else if (args[i].rfind("--", 0) == 0 || files.size() == 2) {
+            return "unexpected argument " + args[i] + " after --import-csv";
+        } else {
+            files.push_back(args[i]);
+        }
+    }
+    if (files.size() != 2) return "--import-csv takes a CSV file and a table file";
+    request.csv = files[0];
+    request.out = files[1];
+    return "";
+}
+
+// Each message as "IN.csv:LINE: text", the way compilers report, so that
+// editors can jump to the line.
+void report(command_context& context, const std::string& csv, const std::vector<csv_message>& messages,
+            std::string_view kind) {
+    for (const csv_message& message : messages) {
+        context.err << csv << ":" << message.line << ": " << kind << message.text << "\n";
+    }
+}
+
+bool load_base(command_context& context, const import_request& request) {
+    if (request.base.empty()) {
+        new_channel_list();
+        new_call_list();
+        new_band_list();
+        return true;
+    }
+    std::string diagnostic;
+    if (!load_tables(context, request.base, diagnostic)) return false;
+    if (!diagnostic.empty()) fail(context, request.base, diagnostic);
+    return diagnostic.empty();
+}
+
+int import_csv_command(command_context& context, const arguments& args) {
+    import_request request;
+    std::string problem = parse_import(args, request);
+    if (!problem.empty()) return usage_error(context, problem);
+    if (!request.force && file_exists(request.out)) {
+        return fail(context, request.out, "already exists; give --force to replace it");
+    }
+    std::string text;
+    if (!read_file(context, request.csv, text)) return exit_failure;
+    chirp_csv_import import = read_chirp_csv(text);
+    if (!import.ok()) {
+        report(context, request.csv, import.faults, "");
+        return fail(context, request.csv, "not imported; " + request.out + " not written");
+    }
+    if (!load_base(context, request)) return exit_failure;
+    apply_chirp_csv(import);
+    std::string message = save_table_file(request.out);
+    if (!message.empty()) return fail(context, request.out, message + " (" + save_reason + ")");
+    report(context, request.csv, import.notes, "note: ");
+    return exit_ok;
+}
+
 struct option_entry {
     std::string_view name;
     int (*run)(command_context&, const arguments&);
 };
 
+// Where this copy of eep looks for its help and keeps its settings, so that
+// an installation can be checked from anywhere; a help file that cannot be
+// read is marked.
+void show_files(std::ostream& out) {
+    struct place {
+        const char* what;
+        const char* name;
+        bool must_be_readable;
+    };
+    static constexpr place places[] = {
+        {"help", "QELMR358.HLP", true}, {"help on help", "HYPE.HLP", true},
+        {"settings", "EEP.CFG", false}, {"backups", "backups/", false},
+    };
+    out << "\nFiles:\n";
+    for (const place& p : places) {
+        const std::string path = default_dir(p.name);
+        const bool missing = p.must_be_readable && !std::ifstream(path).is_open();
+        out << "  " << p.what << std::string(14 - std::string_view(p.what).size(), ' ') << path
+            << (missing ? " (cannot be read)" : "") << "\n";
+    }
+}
+
 int help_command(command_context& context, const arguments& args) {
     if (!args.empty()) return usage_error(context, "--help takes no arguments");
     context.out << help_text;
+    show_files(context.out);
     return exit_ok;
 }
 
@@ -232,6 +363,8 @@ constexpr option_entry options[] = {
     {"--from-image", from_image_command},
     {"--write", write_command},
     {"--read", read_command},
+    {"--export-csv", export_csv_command},
+    {"--import-csv", import_csv_command},
 };
 
 }  // namespace

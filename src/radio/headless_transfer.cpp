@@ -6,6 +6,7 @@
 
 #include "radio/backup.h"
 #include "radio/serial_link.h"
+#include "radio/serial_trace.h"
 
 namespace eep {
 
@@ -59,9 +60,15 @@ private:
 
 void say(std::ostream& err, const std::string& message) { err << "eep: " << message << '\n' << std::flush; }
 
-std::unique_ptr<interruptible_serial_device> open_for_stream(const port_choice& port, std::ostream& err) {
+std::unique_ptr<interruptible_serial_device> open_for_stream(const port_choice& port, transfer_direction direction,
+                                                             std::string_view trace_option,
+                                                             std::shared_ptr<serial_trace>& trace, std::ostream& err) {
+    const std::string trace_file = trace_file_choice(trace_option);
+    std::string reason;
+    trace = open_trace(trace_file, reason);
+    if (!reason.empty()) say(err, trace_failure_message(trace_file, reason) + "; going on without a trace");
     serial_open_error error;
-    std::unique_ptr<interruptible_serial_device> device = open_port(port.device, error);
+    std::unique_ptr<interruptible_serial_device> device = open_transfer_port(port, direction, trace, error);
     if (!device) {
         for (const std::string& message : port_failure_messages(port, error)) say(err, message);
     }
@@ -75,7 +82,9 @@ std::string keep_backup(const memory_image& image, std::string_view kind, std::o
     return status.ok ? status.path : "";
 }
 
-bool finish(std::uint8_t code, transfer_direction direction, stream_progress& progress, std::ostream& err) {
+bool finish(std::uint8_t code, transfer_direction direction, stream_progress& progress, serial_trace* trace,
+            std::ostream& err) {
+    note_transfer_end(trace, direction, code);
     progress.end_line();
     if (code == result_ok) return true;
     say(err, failure_message(direction, code));
@@ -84,25 +93,30 @@ bool finish(std::uint8_t code, transfer_direction direction, stream_progress& pr
 
 }  // namespace
 
-bool headless_write(const port_choice& port, std::ostream& err, progress_style style) {
+bool headless_write(const port_choice& port, std::ostream& err, progress_style style, std::string_view trace_option) {
     const memory_image image = encode_image();
-    std::unique_ptr<interruptible_serial_device> device = open_for_stream(port, err);
+    std::shared_ptr<serial_trace> trace;
+    std::unique_ptr<interruptible_serial_device> device =
+        open_for_stream(port, transfer_direction::write, trace_option, trace, err);
     if (!device) return false;
     keep_backup(image, "write", err);
     stream_progress progress(err, transfer_direction::write, style);
     std::uint8_t code = write_image(*device, image, [&progress](int page) { progress.show_page(page); });
-    return finish(code, transfer_direction::write, progress, err);
+    return finish(code, transfer_direction::write, progress, trace.get(), err);
 }
 
-bool headless_read(const port_choice& port, std::ostream& err, progress_style style, std::string& backup_path) {
+bool headless_read(const port_choice& port, std::ostream& err, progress_style style, std::string& backup_path,
+                   std::string_view trace_option) {
     backup_path.clear();
-    std::unique_ptr<interruptible_serial_device> device = open_for_stream(port, err);
+    std::shared_ptr<serial_trace> trace;
+    std::unique_ptr<interruptible_serial_device> device =
+        open_for_stream(port, transfer_direction::read, trace_option, trace, err);
     if (!device) return false;
     err << "Press the PTT of your radio.\n" << std::flush;
     stream_progress progress(err, transfer_direction::read, style);
     memory_image image{};
     std::uint8_t code = read_image(*device, image, [&progress](int page) { progress.show_page(page); });
-    if (!finish(code, transfer_direction::read, progress, err)) return false;
+    if (!finish(code, transfer_direction::read, progress, trace.get(), err)) return false;
     decode_image(image);
     backup_path = keep_backup(image, "read", err);
     return true;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "cua/dialog.h"
@@ -159,9 +160,16 @@ private:
     Dialog panel_;
 };
 
-std::unique_ptr<interruptible_serial_device> open_for_panel(const port_choice& port) {
+// The trace (EEP_TRACE) is opened first, so that its panel comes before the
+// port is taken, and a port that fails is noted in it.
+std::unique_ptr<interruptible_serial_device> open_for_panel(const port_choice& port, transfer_direction direction,
+                                                            std::shared_ptr<serial_trace>& trace) {
+    const std::string trace_file = trace_file_choice("");
+    std::string reason;
+    trace = open_trace(trace_file, reason);
+    if (!reason.empty()) error_panel(trace_failure_message(trace_file, reason, panel_width));
     serial_open_error error;
-    std::unique_ptr<interruptible_serial_device> device = open_port(port.device, error);
+    std::unique_ptr<interruptible_serial_device> device = open_transfer_port(port, direction, trace, error);
     if (!device) {
         for (const std::string& message : port_failure_messages(port, error, panel_width)) error_panel(message);
     }
@@ -271,26 +279,68 @@ std::unique_ptr<interruptible_serial_device> open_port(const std::string& device
     return serial_port::open(device, error);
 }
 
+// --- The serial trace ---------------------------------------------------
+
+std::string trace_failure_message(const std::string& path, const std::string& reason, std::size_t width) {
+    const std::string lead = "Cannot open trace file ";
+    const std::string text = lead + path + ": " + reason;
+    if (width == 0 || text.size() <= width) return text;
+    return lead + shortened(path, path.size() - std::min(path.size(), text.size() - width)) + ": " + reason;
+}
+
+std::unique_ptr<interruptible_serial_device> open_transfer_port(const port_choice& port,
+                                                                transfer_direction direction,
+                                                                const std::shared_ptr<serial_trace>& trace,
+                                                                serial_open_error& error) {
+    if (trace) {
+        const char* timeout = std::getenv("EEP_SERIAL_TIMEOUT_MS");
+        trace->note(std::string(direction == transfer_direction::write ? "write " : "read ") +
+                    port_label(port, port.device) + ", timeout " +
+                    std::to_string(serial_timeout_from(timeout ? timeout : "")) + " ms");
+    }
+    std::unique_ptr<interruptible_serial_device> device = open_port(port.device, error);
+    if (!trace) return device;
+    if (!device) {
+        trace->note(failure_text(port, error, 0));
+        return nullptr;
+    }
+    return std::make_unique<traced_serial_device>(std::move(device), trace);
+}
+
+void note_transfer_end(serial_trace* trace, transfer_direction direction, std::uint8_t code) {
+    if (trace == nullptr) return;
+    std::string outcome = code == result_ok          ? "OK"
+                          : code == result_cancelled ? "stopped by a key"
+                                                     : failure_message(direction, code);
+    trace->note("end: " + outcome);
+}
+
 // --- The Radio menu's commands -----------------------------------------
 
 void write_all() {
     transfer_dialog dialog(transfer_direction::write);
     const memory_image image = encode_image();
-    std::unique_ptr<interruptible_serial_device> device = open_for_panel(com_port_choice(com_port));
+    std::shared_ptr<serial_trace> trace;
+    std::unique_ptr<interruptible_serial_device> device =
+        open_for_panel(com_port_choice(com_port), transfer_direction::write, trace);
     if (!device) return;
     keep_backup(image, "write");
     std::uint8_t code = write_image(*device, image, [&dialog](int page) { dialog.show_page(page); });
     device.reset();
+    note_transfer_end(trace.get(), transfer_direction::write, code);
     report(transfer_direction::write, code);
 }
 
 void read_all() {
     transfer_dialog dialog(transfer_direction::read);
-    std::unique_ptr<interruptible_serial_device> device = open_for_panel(com_port_choice(com_port));
+    std::shared_ptr<serial_trace> trace;
+    std::unique_ptr<interruptible_serial_device> device =
+        open_for_panel(com_port_choice(com_port), transfer_direction::read, trace);
     if (!device) return;
     memory_image image{};
     std::uint8_t code = read_image(*device, image, [&dialog](int page) { dialog.show_page(page); });
     device.reset();
+    note_transfer_end(trace.get(), transfer_direction::read, code);
     if (code != result_ok) {
         report(transfer_direction::read, code);
         return;

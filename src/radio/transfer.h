@@ -14,6 +14,7 @@
 
 #include "platform/serial_port.h"
 #include "radio/image_codec.h"
+#include "radio/serial_trace.h"
 
 namespace eep {
 
@@ -75,5 +76,23 @@ using port_opener =
     std::function<std::unique_ptr<interruptible_serial_device>(const std::string& device, serial_open_error& error)>;
 port_opener set_port_opener(port_opener opener);
 std::unique_ptr<interruptible_serial_device> open_port(const std::string& device, serial_open_error& error);
+
+// --- The serial trace (radio/serial_trace.h) ---------------------------
+
+// "Cannot open trace file PATH: REASON"; width > 0 shortens the path so that
+// the message fits.
+std::string trace_failure_message(const std::string& path, const std::string& reason, std::size_t width = 0);
+
+// Opens the port of a transfer as open_port does. With a trace, the
+// transfer is noted in it first (direction, port, device, timeout),
+// then either the port's failure or every byte through the device.
+std::unique_ptr<interruptible_serial_device> open_transfer_port(const port_choice& port,
+                                                                transfer_direction direction,
+                                                                const std::shared_ptr<serial_trace>& trace,
+                                                                serial_open_error& error);
+
+// Notes in the trace, if there is one, how the transfer ended: "OK",
+// "stopped by a key" or its failure message.
+void note_transfer_end(serial_trace* trace, transfer_direction direction, std::uint8_t code);
 
 }  // namespace eep

@@ -1,0 +1,81 @@
+// A trace of the serial traffic of transfers, for finding out why one goes
+// wrong: every byte sent and received and every receive that got nothing,
+// one line each, led by the local time to the microsecond:
+//
+//   2026-12-12 16:30:01.123456 # write COM1 (/dev/ttyS0), timeout 1000 ms
+//   2026-12-12 16:30:01.123501 > 02
+//   2026-12-12 16:30:01.124530 < 02
+//   2026-12-12 16:30:02.125000 < timeout
+//   2026-12-12 16:30:02.125010 # end: Write Failed ( Time Out Error )
+//
+// ">" is a byte sent to the writer box, "<" a byte received from it,
+// "< timeout" a receive that waited its full time for nothing and
+// "< stopped" one that a key cut short; lines with "#" are notes about the
+// transfer. The file is only ever appended to, a whole line per write(), so
+// transfers one after another (or several programs) can share it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/serial_port.h"
+
+namespace eep {
+
+// The trace file of a transfer: option (the --trace argument) when not
+// empty, else EEP_TRACE; empty for no trace.
+std::string trace_file_choice(std::string_view option);
+
+// "2026-12-12 16:30:01.123456": the time in local time.
+std::string trace_timestamp(std::chrono::system_clock::time_point time);
+
+class serial_trace {
+public:
+    // Opens path for appending, created with mode 0644 when missing; null,
+    // with the system's reason, when that fails.
+    static std::unique_ptr<serial_trace> open(const std::string& path, std::string& reason);
+    ~serial_trace();
+    serial_trace(const serial_trace&) = delete;
+    serial_trace& operator=(const serial_trace&) = delete;
+
+    // One line: the time, a space, text. A line that cannot be written is
+    // dropped; the transfer matters more than its trace.
+    void line(std::string_view text);
+    void note(std::string_view text);
+
+private:
+    explicit serial_trace(int fd) : fd_(fd) {}
+    int fd_;
+};
+
+// The trace of one transfer: null when path is empty (none asked for) or
+// the file cannot be opened (reason says why; the transfer goes on
+// untraced).
+std::shared_ptr<serial_trace> open_trace(const std::string& path, std::string& reason);
+
+// The device with every byte through it, and every empty receive, written
+// to the trace. A wait breaker set on it reaches the device.
+class traced_serial_device final : public interruptible_serial_device {
+public:
+    traced_serial_device(std::unique_ptr<interruptible_serial_device> device, std::shared_ptr<serial_trace> trace)
+        : device_(std::move(device)), trace_(std::move(trace)) {}
+
+    void init() override { device_->init(); }
+    void send_byte(std::uint8_t byte) override;
+    std::optional<std::uint8_t> receive_byte() override;
+    void set_wait_breaker(std::function<bool()> stop) override;
+
+private:
+    std::unique_ptr<interruptible_serial_device> device_;
+    std::shared_ptr<serial_trace> trace_;
+    // Set when the breaker ended the current receive's wait.
+    bool stopped_ = false;
+};
+
+}  // namespace eep
