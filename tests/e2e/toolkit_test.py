@@ -12,13 +12,16 @@ Every wait polls the pane until a condition holds or a deadline passes.
 Usage: toolkit_test.py PATH/TO/toolkit_demo
 """
 
+import fcntl
 import os
 import re
 import signal
+import struct
+import subprocess
 import sys
 import tempfile
+import termios
 import time
-import subprocess
 import unittest
 
 from terminal_test import Pane, process_ended
@@ -90,15 +93,23 @@ class ToolkitOnTerminal(unittest.TestCase):
     def setUp(self):
         self.server = f"eep-toolkit-test-{os.getpid()}-{self.id().rsplit('.', 1)[1]}"
         self.directory = tempfile.TemporaryDirectory()
+        self.addCleanup(self.directory.cleanup)
+        self.addCleanup(self.stop_server)
         self.pane = Pane(self.server, "demo")
         self.pane.type_line("ulimit -c 0; S0=$(stty -g)")
         # Typed ahead, the demo's command line would get this line's prompt
         # printed after it, on the line the demo's output then goes to.
         self.pane.wait_for(lambda: self.pane.last_line() == "$", "the shell to run the first line")
 
-    def tearDown(self):
-        subprocess.run(["tmux", "-L", self.server, "kill-server"], capture_output=True)
-        self.directory.cleanup()
+    def stop_server(self):
+        def tmux(*args):
+            return subprocess.run(["tmux", "-L", self.server, *args], capture_output=True, text=True)
+
+        shown = tmux("display", "-p", "#{socket_path}")
+        tmux("kill-server")
+        # The server leaves its socket file behind, one per test run.
+        if shown.returncode == 0 and os.path.exists(shown.stdout.strip()):
+            os.unlink(shown.stdout.strip())
 
     # ---- helpers ---------------------------------------------------------
 
@@ -128,6 +139,15 @@ class ToolkitOnTerminal(unittest.TestCase):
         self.assertEqual(lines[24], LIST_HELP)
         # The list has the focus: the cursor shows on the selected row's text.
         self.assertEqual(self.pane.flags()[1], "1")
+
+    def unread_input(self):
+        """How many bytes typed into the pane its program has not read yet."""
+        tty = self.pane.tmux("display", "-p", "-t", self.pane.name, "#{pane_tty}").strip()
+        descriptor = os.open(tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        try:
+            return struct.unpack("i", fcntl.ioctl(descriptor, termios.FIONREAD, b"\0" * 4))[0]
+        finally:
+            os.close(descriptor)
 
     def picture(self):
         """Every cell with its colours, and the cursor."""
@@ -246,7 +266,10 @@ class ToolkitOnTerminal(unittest.TestCase):
         pid = self.start_demo()
         self.pane.wait_for(lambda: self.pane.lines()[0].startswith("Please enlarge the terminal to 80x25"),
                            "the request to enlarge")
-        self.pane.press("M-x")  # dropped: the user cannot see what it would act on
+        # Dropped: the user cannot see what it would act on. The resize waits
+        # until the demo has read it, or the key could be taken after it.
+        self.pane.press("M-x")
+        self.pane.wait_for(lambda: self.unread_input() == 0, "the demo to read Alt-X")
         self.pane.resize(80, 25)
         self.wait_for_outer()
         self.assertFalse(process_ended(pid))
