@@ -91,7 +91,13 @@ class ScreenProgram(unittest.TestCase):
         self.pane.wait_for(lambda: self.pane.lines()[:2] == ["READY", "$"], "a cleared shell")
 
     def tearDown(self):
+        shown = subprocess.run(["tmux", "-L", self.server, "display", "-p", "#{socket_path}"],
+                               capture_output=True, text=True)
         subprocess.run(["tmux", "-L", self.server, "kill-server"], capture_output=True)
+        # The server leaves its socket file behind.
+        socket = shown.stdout.strip()
+        if shown.returncode == 0 and socket and os.path.exists(socket):
+            os.unlink(socket)
         self.home.cleanup()
 
     # ---- helpers ---------------------------------------------------------

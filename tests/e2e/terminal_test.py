@@ -11,12 +11,15 @@ pane until a condition holds or a deadline passes.
 Usage: terminal_test.py PATH/TO/terminal_probe
 """
 
+import fcntl
 import os
 import re
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unittest
 
@@ -66,6 +69,25 @@ class Pane:
     def resize(self, columns, rows):
         self.tmux("resize-window", "-t", self.name, "-x", str(columns), "-y", str(rows))
 
+    def unread_input(self):
+        """How many bytes typed into the pane its program has not read yet."""
+        tty = self.tmux("display", "-p", "-t", self.name, "#{pane_tty}").strip()
+        descriptor = os.open(tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        try:
+            return struct.unpack("i", fcntl.ioctl(descriptor, termios.FIONREAD, b"\0" * 4))[0]
+        finally:
+            os.close(descriptor)
+
+    def kill(self):
+        """Ends the server and removes the socket file it would leave behind."""
+        try:
+            socket = self.tmux("display", "-p", "#{socket_path}").strip()
+        except AssertionError:
+            socket = ""
+        subprocess.run(["tmux", "-L", self.server, "kill-server"], capture_output=True)
+        if socket and os.path.exists(socket):
+            os.unlink(socket)
+
     def wait_for(self, condition, what):
         deadline = time.monotonic() + DEADLINE_SECONDS
         while time.monotonic() < deadline:
@@ -99,12 +121,10 @@ class TerminalBackend(unittest.TestCase):
         # previous test would refuse the new session.
         self.server = f"eep-terminal-test-{os.getpid()}-{self.id().rsplit('.', 1)[1]}"
         self.directory = tempfile.TemporaryDirectory()
+        self.addCleanup(self.directory.cleanup)
         self.pane = Pane(self.server, "probe")
+        self.addCleanup(self.pane.kill)
         self.pane.type_line("ulimit -c 0; S0=$(stty -g)")
-
-    def tearDown(self):
-        subprocess.run(["tmux", "-L", self.server, "kill-server"], capture_output=True)
-        self.directory.cleanup()
 
     # ---- helpers ---------------------------------------------------------
 
@@ -192,6 +212,8 @@ class TerminalBackend(unittest.TestCase):
         self.pane.wait_for(lambda: self.pane.lines()[0].startswith(
             "Please enlarge the terminal to 80x25"), "the request to enlarge")
         self.pane.press("q")  # dropped: the user cannot see what it would act on
+        # Resized before the probe read it, the key would act on the new screen.
+        self.pane.wait_for(lambda: self.pane.unread_input() == 0, "the probe to read the key")
 
         self.pane.resize(100, 30)
         self.wait_for_probe_screen()
