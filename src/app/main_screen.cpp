@@ -18,15 +18,10 @@ int channel_select = 1;
 
 namespace {
 
-constexpr key_code alt_f = 0x2100;
-constexpr key_code alt_r = 0x1300;
-constexpr key_code alt_o = 0x1800;
-constexpr key_code alt_h = 0x2300;
-constexpr key_code alt_x = 0x2D00;
 
 // The keys that end the list's own loop and come back to the command loop.
-constexpr key_code main_keys[] = {key::f1, key::enter, key::del, key::f10, alt_f, alt_r,
-                                  alt_o,   alt_h,      key::f3,  key::f2,  alt_x, key::keypad_del};
+constexpr key_code main_keys[] = {key::f1, key::enter, key::del, key::f10, key::alt_f, key::alt_r,
+                                  key::alt_o,   key::alt_h,      key::f3,  key::f2,  key::alt_x, key::keypad_del};
 
 // Its bars line up with the column bars of the channel rows below it.
 constexpr const char* column_header = " Channel \xB3 Recv_Frq \xB3 Send_Frq \xB3 MODE  \xB3 POWER";
@@ -44,11 +39,11 @@ bool command(key_code key) {
     case key::f2: save_file(); break;
     case key::f3: open_file(""); break;
     case key::f10: return menu_system(0) == 0;
-    case alt_f: return menu_system(1) == 0;
-    case alt_r: return menu_system(2) == 0;
-    case alt_o: return menu_system(3) == 0;
-    case alt_h: return menu_system(4) == 0;
-    case alt_x: return true;
+    case key::alt_f: return menu_system(1) == 0;
+    case key::alt_r: return menu_system(2) == 0;
+    case key::alt_o: return menu_system(3) == 0;
+    case key::alt_h: return menu_system(4) == 0;
+    case key::alt_x: return true;
     default: break;
     }
     return false;

@@ -18,19 +18,6 @@ namespace eep {
 
 namespace {
 
-// Alt-letter codes: the letter key's scan code with no character.
-constexpr key_code alt_a = 0x1E00;
-constexpr key_code alt_c = 0x2E00;
-constexpr key_code alt_f = 0x2100;
-constexpr key_code alt_h = 0x2300;
-constexpr key_code alt_i = 0x1700;
-constexpr key_code alt_n = 0x3100;
-constexpr key_code alt_o = 0x1800;
-constexpr key_code alt_r = 0x1300;
-constexpr key_code alt_s = 0x1F00;
-constexpr key_code alt_t = 0x1400;
-constexpr key_code alt_w = 0x1100;
-constexpr key_code alt_x = 0x2D00;
 
 // Result codes of the menu items.
 enum : int {
@@ -51,36 +38,36 @@ enum : int {
 
 // The selector takes the tables by non-const pointer but never writes them.
 menu_handle bar_menu[] = {
-    {0, 2, "|F|ile", "", alt_f, 0, 0, "File management commands."},
-    {0, 8, "|R|adio", "", alt_r, 0, 0, "Radio interface commands."},
-    {0, 15, "|O|ptions", "", alt_o, 0, 0, "Set defaults for the EEP software package."},
-    {0, 24, "|H|elp", "", alt_h, 0, 0, "Access online help."},
+    {0, 2, "|F|ile", "", key::alt_f, 0, 0, "File management commands."},
+    {0, 8, "|R|adio", "", key::alt_r, 0, 0, "Radio interface commands."},
+    {0, 15, "|O|ptions", "", key::alt_o, 0, 0, "Set defaults for the EEP software package."},
+    {0, 24, "|H|elp", "", key::alt_h, 0, 0, "Access online help."},
 };
 
 menu_handle file_menu[] = {
-    {2, 2, "|N|ew", "", alt_n, 0, new_result, "Create a new channel table."},
-    {3, 2, "|O|pen...", "<F3>", alt_o, key::f3, open_result, "Locate and open a channel table."},
-    {4, 2, "|S|ave", "<F2>", alt_s, key::f2, save_result, "Save the current channel table."},
-    {5, 2, "Save |a|s...", "", alt_a, 0, saveas_result, "Save the current channel table under a new name."},
+    {2, 2, "|N|ew", "", key::alt_n, 0, new_result, "Create a new channel table."},
+    {3, 2, "|O|pen...", "<F3>", key::alt_o, key::f3, open_result, "Locate and open a channel table."},
+    {4, 2, "|S|ave", "<F2>", key::alt_s, key::f2, save_result, "Save the current channel table."},
+    {5, 2, "Save |a|s...", "", key::alt_a, 0, saveas_result, "Save the current channel table under a new name."},
     {6, 2, "", "", 0, 0, 0, ""},
-    {7, 2, "E|x|it", "<ALT-X>", alt_x, alt_x, exit_result, "Exit the EEP software package and return to DOS."},
+    {7, 2, "E|x|it", "<ALT-X>", key::alt_x, key::alt_x, exit_result, "Exit the EEP software package and return to DOS."},
 };
 
 menu_handle radio_menu[] = {
-    {2, 8, "|R|ead", "", alt_r, 0, read_result, "Read all channels from the radio into the channel table."},
-    {3, 8, "|W|rite", "", alt_w, 0, write_result, "Write all channels from the channel table to the radio."},
+    {2, 8, "|R|ead", "", key::alt_r, 0, read_result, "Read all channels from the radio into the channel table."},
+    {3, 8, "|W|rite", "", key::alt_w, 0, write_result, "Write all channels from the channel table to the radio."},
 };
 
 menu_handle option_menu[] = {
-    {2, 15, "|C|om Port...", "", alt_c, 0, com_port_result, "Specify the com port that the PGM-6 is connected to."},
-    {3, 15, "C|a|ll Channel...", "", alt_a, 0, call_channel_result, "Specify Call Channel for the radio."},
-    {4, 15, "Send |R|ange...", "", alt_r, 0, send_range_result, "Specify the range of send frequency in sending."},
+    {2, 15, "|C|om Port...", "", key::alt_c, 0, com_port_result, "Specify the com port that the PGM-6 is connected to."},
+    {3, 15, "C|a|ll Channel...", "", key::alt_a, 0, call_channel_result, "Specify Call Channel for the radio."},
+    {4, 15, "Send |R|ange...", "", key::alt_r, 0, send_range_result, "Specify the range of send frequency in sending."},
 };
 
 menu_handle help_menu[] = {
-    {2, 24, "|H|elp on Help", "", alt_h, 0, help_on_help_result, "Explain the online help system."},
-    {3, 24, "|T|able of Contents", "", alt_t, 0, contents_result, "Show the table of contents for the online help."},
-    {4, 24, "|I|ndex", "", alt_i, 0, index_result, "Show the index for the online help."},
+    {2, 24, "|H|elp on Help", "", key::alt_h, 0, help_on_help_result, "Explain the online help system."},
+    {3, 24, "|T|able of Contents", "", key::alt_t, 0, contents_result, "Show the table of contents for the online help."},
+    {4, 24, "|I|ndex", "", key::alt_i, 0, index_result, "Show the index for the online help."},
 };
 
 // A pull-down window and what its selector runs on. The name prefixes the

@@ -50,10 +50,8 @@ private:
 
 // ---- COM PORT panel ----
 
-constexpr key_code alt_1 = 0x7800;
-constexpr key_code alt_2 = 0x7900;
 
-constexpr key_code com_port_keys[] = {key::enter, key::esc, key::f1, key::tab, key::shift_tab, alt_1, alt_2};
+constexpr key_code com_port_keys[] = {key::enter, key::esc, key::f1, key::tab, key::shift_tab, key::alt_1, key::alt_2};
 
 constexpr std::string_view panel_hints = " |F1| Help  |Tab| Next Field  |Shift-Tab| Previous Field";
 
@@ -100,8 +98,8 @@ key_code run_com_port_loop(const com_port_controls& controls, int& selection) {
         case key::right: case key::grey_right:
             item = item + 1 > last_item ? first_button : item + 1;
             break;
-        case alt_1: selection = 1; item = port_item; break;
-        case alt_2: selection = 2; item = port_item; break;
+        case key::alt_1: selection = 1; item = port_item; break;
+        case key::alt_2: selection = 2; item = port_item; break;
         default: break;
         }
     }

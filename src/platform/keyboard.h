@@ -53,6 +53,44 @@ inline constexpr key_code grey_pgup = 0x49E0;
 inline constexpr key_code grey_pgdn = 0x51E0;
 inline constexpr key_code keypad_insert = 0x5230;
 inline constexpr key_code keypad_del = 0x532E;
+// Alt with a letter or digit: the key's scan code with no character. Buttons,
+// radio sets and menus also turn a typed letter into its Alt code.
+inline constexpr key_code alt_a = 0x1E00;
+inline constexpr key_code alt_b = 0x3000;
+inline constexpr key_code alt_c = 0x2E00;
+inline constexpr key_code alt_d = 0x2000;
+inline constexpr key_code alt_e = 0x1200;
+inline constexpr key_code alt_f = 0x2100;
+inline constexpr key_code alt_g = 0x2200;
+inline constexpr key_code alt_h = 0x2300;
+inline constexpr key_code alt_i = 0x1700;
+inline constexpr key_code alt_j = 0x2400;
+inline constexpr key_code alt_k = 0x2500;
+inline constexpr key_code alt_l = 0x2600;
+inline constexpr key_code alt_m = 0x3200;
+inline constexpr key_code alt_n = 0x3100;
+inline constexpr key_code alt_o = 0x1800;
+inline constexpr key_code alt_p = 0x1900;
+inline constexpr key_code alt_q = 0x1000;
+inline constexpr key_code alt_r = 0x1300;
+inline constexpr key_code alt_s = 0x1F00;
+inline constexpr key_code alt_t = 0x1400;
+inline constexpr key_code alt_u = 0x1600;
+inline constexpr key_code alt_v = 0x2F00;
+inline constexpr key_code alt_w = 0x1100;
+inline constexpr key_code alt_x = 0x2D00;
+inline constexpr key_code alt_y = 0x1500;
+inline constexpr key_code alt_z = 0x2C00;
+inline constexpr key_code alt_0 = 0x8100;
+inline constexpr key_code alt_1 = 0x7800;
+inline constexpr key_code alt_2 = 0x7900;
+inline constexpr key_code alt_3 = 0x7A00;
+inline constexpr key_code alt_4 = 0x7B00;
+inline constexpr key_code alt_5 = 0x7C00;
+inline constexpr key_code alt_6 = 0x7D00;
+inline constexpr key_code alt_7 = 0x7E00;
+inline constexpr key_code alt_8 = 0x7F00;
+inline constexpr key_code alt_9 = 0x8000;
 }  // namespace key
 
 class keyboard_device {

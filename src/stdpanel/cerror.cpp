@@ -14,8 +14,6 @@ namespace eep {
 
 namespace {
 
-constexpr key_code alt_i = 0x1700;
-constexpr key_code alt_r = 0x1300;
 
 constexpr std::array<const char*, 13> error_texts = {
     "Write Protect",        "Unknown Unit",       "Drive Not Ready",    "Unknown Command",
@@ -50,8 +48,8 @@ constexpr int text_right = 40;
 // allowed; a slot not allowed holds Shift-Tab, which changes nothing.
 std::array<key_code, 5> critical_keys(int allowed) {
     auto slot = [allowed](int bit, key_code key) { return (allowed & bit) != 0 ? key : key::shift_tab; };
-    return {key::tab, key::shift_tab, slot(critical_allow_fail, key::esc), slot(critical_allow_retry, alt_r),
-            slot(critical_allow_ignore, alt_i)};
+    return {key::tab, key::shift_tab, slot(critical_allow_fail, key::esc), slot(critical_allow_retry, key::alt_r),
+            slot(critical_allow_ignore, key::alt_i)};
 }
 
 bool offered(int allowed, int number) { return (allowed & panel_buttons[number].allowed_bit) != 0; }
@@ -115,8 +113,8 @@ int choose(const std::array<Button, button_count + 1>& buttons, int allowed) {
     for (;;) {
         key_code key = dialog_button(buttons[focus]);
         if (key == key::esc) return cancel_button;
-        if (key == alt_r) return retry_button;
-        if (key == alt_i) return ignore_button;
+        if (key == key::alt_r) return retry_button;
+        if (key == key::alt_i) return ignore_button;
         if (key == key::space) return focus;
         if (is_forward_key(key)) focus = move_focus(allowed, focus, +1);
         else if (is_backward_key(key)) focus = move_focus(allowed, focus, -1);

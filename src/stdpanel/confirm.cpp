@@ -15,13 +15,11 @@ namespace {
 constexpr int narrowest = 25;
 constexpr int widest = 68;
 
-constexpr key_code alt_y = 0x1500;
-constexpr key_code alt_n = 0x3100;
 
-constexpr std::array<key_code, 6> confirmation_keys = {key::esc, key::f1, key::tab, key::shift_tab, alt_y, alt_n};
+constexpr std::array<key_code, 6> confirmation_keys = {key::esc, key::f1, key::tab, key::shift_tab, key::alt_y, key::alt_n};
 
 // What Space on each button stands for, in focus order.
-constexpr std::array<key_code, 3> button_keys = {alt_y, alt_n, key::f1};
+constexpr std::array<key_code, 3> button_keys = {key::alt_y, key::alt_n, key::f1};
 
 bool is_next_key(key_code key) {
     return key == key::tab || key == key::right || key == key::grey_right || key == key::down ||
@@ -59,7 +57,7 @@ int confirmation_panel(int row, std::string_view message) {
     for (;;) {
         key = dialog_button(buttons[focus]);
         if (key == key::space) key = button_keys[focus];
-        if (key == key::esc || key == alt_y || key == alt_n) break;
+        if (key == key::esc || key == key::alt_y || key == key::alt_n) break;
         if (is_next_key(key)) {
             focus = (focus + 1) % buttons.size();
         } else if (is_previous_key(key)) {
@@ -70,7 +68,7 @@ int confirmation_panel(int row, std::string_view message) {
     }
     for (Button button : buttons) remove_button(button);
     remove_dialog(dialog);
-    return key == alt_y ? 1 : 0;
+    return key == key::alt_y ? 1 : 0;
 }
 
 }  // namespace eep

@@ -28,8 +28,6 @@ constexpr std::size_t name_limit = 8;
 constexpr std::size_t ext_limit = 4;  // the dot and three characters
 constexpr int title_limit = 29;       // what fits in the file list's top line
 
-constexpr key_code alt_f = 0x2100;
-constexpr key_code alt_d = 0x2000;
 
 // Ctrl-A to Ctrl-Z: each stands for its drive.
 constexpr std::array<key_code, 26> drive_keys = {
@@ -215,7 +213,7 @@ public:
 private:
     std::vector<key_code> critical_keys() const {
         std::vector<key_code> keys{key::enter, key::keypad_enter, key::esc,    key::f1,
-                                   key::tab,   key::shift_tab,    alt_f,       alt_d,
+                                   key::tab,   key::shift_tab,    key::alt_f,       key::alt_d,
                                    key::ctrl_backspace,           extra_key_ != 0 ? extra_key_ : key::ctrl_backspace};
         keys.insert(keys.end(), drive_keys.begin(), drive_keys.end());
         return keys;
@@ -328,8 +326,8 @@ private:
             return std::nullopt;
         case key::tab: focus_ = focus_ >= last ? file_field : focus_ + 1; return std::nullopt;
         case key::shift_tab: focus_ = focus_ <= file_field ? last : focus_ - 1; return std::nullopt;
-        case alt_f: focus_ = file_field; return std::nullopt;
-        case alt_d: focus_ = dir_list; return std::nullopt;
+        case key::alt_f: focus_ = file_field; return std::nullopt;
+        case key::alt_d: focus_ = dir_list; return std::nullopt;
         case key::down: case key::grey_down: case key::right: case key::grey_right:
             focus_ = focus_ >= last ? ok_button : focus_ + 1;
             return std::nullopt;

@@ -21,10 +21,6 @@ namespace {
 
 constexpr const char* module_name = "CHANNEL";
 
-constexpr key_code alt_r = 0x1300;
-constexpr key_code alt_s = 0x1F00;
-constexpr key_code alt_l = 0x2600;
-constexpr key_code alt_h = 0x2300;
 
 // A frequency field shows and holds the eight characters of the canonical text.
 constexpr int frequency_size = 8;
@@ -68,11 +64,11 @@ constexpr field_layout send_field{"|S|end_Frq.:", {2, 1}, {2, 12}};
 constexpr std::array<place, 3> side_buttons = {{{2, 37}, {4, 37}, {6, 37}}};
 
 constexpr panel_layout channel_layout{14, 14, 9, 51, receive_field, send_field, true, side_buttons,
-                                      alt_r, alt_s, "CHANNEL_EDIT"};
+                                      key::alt_r, key::alt_s, "CHANNEL_EDIT"};
 constexpr panel_layout call_layout{14, 14, 9, 51, receive_field, send_field, true, side_buttons,
-                                   alt_r, alt_s, "CALL_CHANNEL"};
+                                   key::alt_r, key::alt_s, "CALL_CHANNEL"};
 constexpr panel_layout band_layout{17, 14, 6, 39, {"|L|ow_Edge:", {1, 7}, {1, 18}}, {"|H|igh_Edge:", {2, 7}, {2, 18}},
-                                   false, {{{4, 2}, {4, 14}, {4, 28}}}, alt_l, alt_h, "SEND_RANGE"};
+                                   false, {{{4, 2}, {4, 14}, {4, 28}}}, key::alt_l, key::alt_h, "SEND_RANGE"};
 
 // Mode and power list boxes: place and size of each.
 constexpr place mode_at{4, 8};
