@@ -30,21 +30,6 @@ constexpr char end_of_file_mark = '\x1A';
 constexpr std::size_t number_column = 2;
 constexpr std::size_t tail_column = 5;
 
-constexpr std::size_t frequency_length = 8;
-constexpr std::size_t mode_length = 3;
-constexpr std::size_t power_length = 4;
-
-// Field columns of each row kind.
-struct row_columns {
-    std::size_t rev;
-    std::size_t send;
-    std::size_t mode;
-    std::size_t power;
-};
-constexpr row_columns call_columns{1, 12, 23, 31};
-constexpr row_columns band_columns{10, 21, 0, 0};
-constexpr row_columns channel_columns{10, 21, 32, 40};
-
 // The diagnostics of one frequency field: form first, then range.
 struct frequency_messages {
     const char* bad;

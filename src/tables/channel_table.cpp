@@ -18,20 +18,6 @@ int is_saved = 0;
 
 namespace {
 
-constexpr std::size_t frequency_length = 8;
-constexpr std::size_t mode_length = 3;
-constexpr std::size_t power_length = 4;
-
-// Where the fields of each row kind begin.
-struct row_columns {
-    std::size_t rev;
-    std::size_t send;
-    std::size_t mode;
-    std::size_t power;
-};
-constexpr row_columns channel_columns{10, 21, 32, 40};
-constexpr row_columns call_columns{1, 12, 23, 31};
-constexpr row_columns band_columns{10, 21, 0, 0};  // low and high edge only
 
 // Row formats written with the bar as a literal byte.
 constexpr const char* channel_format = "  %3.3d   \xB3 %8.8s \xB3 %8.8s \xB3 %3.3s   \xB3 %4.4s";

@@ -26,6 +26,20 @@ inline constexpr std::size_t call_row_length = 35;
 inline constexpr std::size_t band_row_length = 29;
 inline constexpr std::size_t blank_band_row_length = 30;
 
+// Where the fields of each row kind begin, and their widths.
+struct row_columns {
+    std::size_t rev;
+    std::size_t send;
+    std::size_t mode;
+    std::size_t power;
+};
+inline constexpr row_columns channel_columns{10, 21, 32, 40};
+inline constexpr row_columns call_columns{1, 12, 23, 31};
+inline constexpr row_columns band_columns{10, 21, 0, 0};  // low and high edge only
+inline constexpr std::size_t frequency_length = 8;
+inline constexpr std::size_t mode_length = 3;
+inline constexpr std::size_t power_length = 4;
+
 // Column where each row's first frequency begins: its blank test.
 inline constexpr std::size_t channel_blank_column = 10;
 inline constexpr std::size_t call_blank_column = 1;
