@@ -95,7 +95,7 @@ void load_drives() {
         state = {};
         if (drive == drive_c) {
             state.exists = true;
-            state.root = "/";
+            state.root.assign(1, '/');  // a literal here trips gcc 12 -Wrestrict at -O3
             continue;
         }
         std::string name = "EEP_DRIVE_";
@@ -477,7 +477,11 @@ bool dos_match(std::string_view pattern, std::string_view name) {
 int dos_findfirst(std::string_view pattern, dos_find& f, int attributes) {
     f.found_.clear();
     f.next_ = 0;
-    auto [directory, name_pattern] = split_search(pattern);
+    // Named parts, not a structured binding: the lambda below captures the
+    // pattern, which clang before 16 refuses for a binding.
+    const std::pair<std::string_view, std::string_view> search = split_search(pattern);
+    const std::string_view directory = search.first;
+    const std::string_view name_pattern = search.second;
     dos_location where;
     if (parse_dos_path(directory, where) != parse_result::ok) return dos_path_not_found;
     const std::string root = drives[static_cast<std::size_t>(where.drive)].root;

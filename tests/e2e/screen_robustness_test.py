@@ -1,0 +1,398 @@
+#!/usr/bin/env python3
+"""The screen program gives the terminal back and keeps a clean screen.
+
+Runs the built eep in a tmux pane under an interactive shell (EEP_HOME a fresh
+folder) and checks:
+- a terminating or fatal signal sent from outside while a dialog is open
+  (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT) ends eep with that
+  signal and leaves the main screen, a visible cursor and the tty modes as
+  they were before it started;
+- in every panel, and during a transfer, shrinking the terminal to 60x20
+  shows only the request to enlarge it, and growing it back repaints exactly
+  what was there; a larger terminal shows the screen at its top left;
+- started in a 60x20 terminal, eep asks for room and starts once it has it;
+- NO_COLOR=1 sends no colours and the same text; LANG=C shows the same screen
+  in ASCII.
+Every wait polls the pane until a condition holds or a deadline passes.
+
+Usage: screen_robustness_test.py PATH/TO/eep PATH/TO/pgm6sim
+"""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+EEP = ""
+PGM6SIM = ""
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SAMPLE = os.path.join(SOURCE, "share", "SAMPLE.TXT")
+
+DEADLINE_SECONDS = 10.0
+POLL_SECONDS = 0.02
+
+SHELL = "env PS1='$ ' ENV= HISTFILE=/dev/null sh -i"
+CLOSING = "Thank-you for using Qelmar products!"
+HEADING = "EEPROM Programmer Software"
+ENLARGE = "Please enlarge the terminal to 80x25"
+
+
+class Pane:
+    """One tmux session on a private server, running an interactive shell."""
+
+    def __init__(self, server, columns=80, rows=25):
+        self.server = server
+        self.tmux("new-session", "-d", "-x", str(columns), "-y", str(rows), "-s", "eep", SHELL)
+        self.wait_for(lambda: self.last_line() == "$", "the shell prompt")
+
+    def tmux(self, *args):
+        environment = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        environment.pop("TMUX", None)
+        done = subprocess.run(["tmux", "-u", "-L", self.server, "-f", "/dev/null", *args],
+                              capture_output=True, text=True, env=environment)
+        if done.returncode != 0:
+            raise AssertionError(f"tmux {' '.join(args)} failed: {done.stderr.strip()}")
+        return done.stdout
+
+    def lines(self):
+        return self.tmux("capture-pane", "-p", "-t", "eep").split("\n")[:-1]
+
+    def styled(self):
+        return self.tmux("capture-pane", "-p", "-e", "-t", "eep")
+
+    def shows(self, text):
+        return any(text in line for line in self.lines())
+
+    def last_line(self):
+        shown = [line for line in self.lines() if line.strip()]
+        return shown[-1].strip() if shown else ""
+
+    def flags(self):
+        """Alternate screen on, cursor visible."""
+        return self.tmux("display", "-p", "-t", "eep", "#{alternate_on} #{cursor_flag}").split()
+
+    def shell_pid(self):
+        return int(self.tmux("display", "-p", "-t", "eep", "#{pane_pid}"))
+
+    def type_line(self, text):
+        self.tmux("send-keys", "-t", "eep", "-l", text)
+        self.press("Enter")
+
+    def type(self, text):
+        self.tmux("send-keys", "-t", "eep", "-l", text)
+
+    def press(self, *keys):
+        self.tmux("send-keys", "-t", "eep", *keys)
+
+    def resize(self, columns, rows):
+        self.tmux("resize-window", "-t", "eep", "-x", str(columns), "-y", str(rows))
+
+    def wait_for(self, condition, what):
+        deadline = time.monotonic() + DEADLINE_SECONDS
+        while time.monotonic() < deadline:
+            if condition():
+                return
+            time.sleep(POLL_SECONDS)
+        screen = "\n".join(self.lines())
+        raise AssertionError(f"timed out waiting for {what}; the pane shows:\n{screen}")
+
+
+def process_ended(pid):
+    """True once the process is gone or a zombie."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except OSError:
+        return True
+
+
+def children(pid):
+    """The processes whose parent is pid."""
+    found = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open(f"/proc/{name}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[1]) == pid:
+            found.append(int(name))
+    return found
+
+
+class Simulator:
+    """pgm6sim on a pseudo-terminal reached through a link; quit through its stdin."""
+
+    def __init__(self, folder, *options):
+        self.link = os.path.join(folder, "pgm6")
+        self.process = subprocess.Popen([PGM6SIM, "--quiet", "--link", self.link, *options], cwd=folder,
+                                        stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + DEADLINE_SECONDS
+        while not os.path.islink(self.link):
+            if time.monotonic() > deadline or self.process.poll() is not None:
+                self.stop()
+                raise AssertionError("pgm6sim made no link to its port")
+            time.sleep(POLL_SECONDS)
+
+    def say(self, line):
+        self.process.stdin.write(line.encode() + b"\n")
+        self.process.stdin.flush()
+
+    def stop(self):
+        if self.process.poll() is None:
+            try:
+                self.say("quit")
+                self.process.wait(timeout=DEADLINE_SECONDS)
+            except (OSError, subprocess.TimeoutExpired):
+                self.process.kill()
+                self.process.wait()
+        self.process.stdin.close()
+
+
+class ScreenRobustness(unittest.TestCase):
+    def setUp(self):
+        self.server = f"eep-robust-test-{os.getpid()}-{self.id().rsplit('.', 1)[1]}"
+        self.home = tempfile.TemporaryDirectory(prefix="eep-robust-")
+        self.simulator = None
+        self.pane = None
+        self.runs = 0
+
+    def tearDown(self):
+        # kill-server leaves the socket file behind.
+        socket = subprocess.run(["tmux", "-L", self.server, "display", "-p", "#{socket_path}"],
+                                capture_output=True, text=True).stdout.strip()
+        subprocess.run(["tmux", "-L", self.server, "kill-server"], capture_output=True)
+        if socket:
+            try:
+                os.unlink(socket)
+            except OSError:
+                pass
+        if self.simulator:
+            self.simulator.stop()
+        self.home.cleanup()
+
+    # ---- helpers ---------------------------------------------------------
+
+    def open_pane(self, columns=80, rows=25, environment=""):
+        self.pane = Pane(self.server, columns, rows)
+        self.pane.type_line(f"ulimit -c 0; cd {self.home.name}; export EEP_HOME={self.home.name} {environment}; "
+                            f"E={EEP}; S0=$(stty -g)")
+
+    def start(self, arguments="", prefix="", wait=True):
+        """Starts eep on a cleared screen; its process id."""
+        self.runs += 1
+        marker = f"BEFORE-{self.runs}"
+        self.pane.type_line(f"clear; echo {marker}")
+        self.pane.wait_for(lambda: self.pane.lines()[:2] == [marker, "$"], "a cleared shell")
+        shell = self.pane.shell_pid()
+        self.pane.type_line(f'{prefix} "$E" {arguments}')
+        if wait:
+            self.wait_for_main_screen()
+        deadline = time.monotonic() + DEADLINE_SECONDS
+        while not children(shell):
+            self.assertLess(time.monotonic(), deadline, "eep did not start")
+            time.sleep(POLL_SECONDS)
+        self.pid = children(shell)[0]
+        return self.pid
+
+    def wait_for_main_screen(self):
+        self.pane.wait_for(lambda: self.pane.shows(HEADING) and self.pane.flags()[0] == "1"
+                           and self.pane.lines()[24].startswith(" F1 Help"), "the main screen")
+
+    def finish(self, expected_status):
+        """Waits for the end; checks the status, the tty modes, the main screen and the cursor."""
+        self.pane.wait_for(lambda: process_ended(self.pid), "eep to end")
+        # The status is asked for afterwards: a shell drops the rest of a
+        # command line whose program ended by SIGINT.
+        self.pane.type_line(f'echo "EXIT=$? SAME=$([ "$(stty -g)" = "$S0" ] && echo yes || echo no) RUN={self.runs}"')
+        pattern = re.compile(rf"^EXIT=(\d+) SAME=(yes|no) RUN={self.runs}$")
+
+        def result():
+            return next((m for m in map(pattern.match, self.pane.lines()) if m), None)
+
+        self.pane.wait_for(lambda: result() is not None, "the exit status line")
+        self.assertEqual(int(result().group(1)), expected_status, "exit status")
+        self.assertEqual(result().group(2), "yes", "tty modes differ from before eep")
+        self.assertEqual(self.pane.flags(), ["0", "1"], "main screen back, cursor visible")
+        lines = self.pane.lines()
+        self.assertIn(f"BEFORE-{self.runs}", lines, "the main screen shows what it showed before")
+        self.assertFalse(any(HEADING in line for line in lines), "nothing of eep's screen is left")
+        if expected_status == 0:
+            self.assertEqual(sum(line == CLOSING for line in lines), 1, "the closing message")
+
+    def quit(self):
+        self.pane.press("M-x")
+        self.finish(0)
+
+    def open_panel(self, keys, *texts):
+        """Presses the keys and waits until every text shows."""
+        for key in keys:
+            self.pane.press(key)
+        self.pane.wait_for(lambda: all(self.pane.shows(text) for text in texts), f"{texts} on the screen")
+
+    def close_panel(self, keys):
+        """Presses each key once the one before has changed the screen: an Esc
+        followed at once by another key would be read as one key with Alt."""
+        for key in keys:
+            before = self.pane.lines()
+            self.pane.press(key)
+            self.pane.wait_for(lambda: self.pane.lines() != before, f"{key} to close a panel")
+
+    def survives_a_resize(self, what, same=None):
+        """Shrinks the pane to 60x20 and back; the screen must come back as it was."""
+        same = same or (lambda before, after: before == after)
+        before = self.pane.lines()
+        self.pane.resize(60, 20)
+        self.pane.wait_for(lambda: self.pane.lines()[0].startswith(ENLARGE)
+                           and all(line == "" for line in self.pane.lines()[1:]),
+                           f"{what}: only the request to enlarge the terminal")
+        self.pane.resize(80, 25)
+        self.pane.wait_for(lambda: same(before, self.pane.lines()), f"{what}: the same screen again")
+
+    # ---- signals ---------------------------------------------------------
+
+    def test_signals_while_a_dialog_is_open_give_the_terminal_back(self):
+        self.open_pane()
+        for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGSEGV,
+                       signal.SIGABRT):
+            with self.subTest(signal=number.name):
+                pid = self.start()
+                self.open_panel(["M-o", "c"], "Select the PGM-6 com port:")
+                os.kill(pid, number)
+                self.finish(128 + number)
+
+    # ---- resizing --------------------------------------------------------
+
+    def test_every_panel_comes_back_whole_after_a_resize(self):
+        table = os.path.join(self.home.name, "HF.TXT")
+        shutil.copyfile(SAMPLE, table)
+        self.open_pane(environment=f"EEP_COM1={self.home.name}/no-such-port")
+        self.start("HF.TXT")
+        self.survives_a_resize("the main screen")
+        panels = [
+            # name, keys that open it, text that shows it is open, keys that close it
+            # (an error panel shows its message, then beeps, then asks for a key)
+            ("the File menu", ["M-f"], "Save as...", ["Escape"]),
+            ("the Radio menu", ["M-r"], "Read all channels from the radio", ["Escape"]),
+            ("the menu bar", ["F10"], "File management commands.", ["Escape"]),
+            ("the channel panel", ["Enter"], "Recv_Frq.:", ["Escape"]),
+            ("the Blank Channel question", ["Delete"], "Blank Channel?", ["n"]),
+            ("the COM PORT panel", ["M-o", "c"], "Select the PGM-6 com port:", ["Escape"]),
+            ("the call channel list", ["M-o", "a"], "Call Channel", []),
+            ("the call channel panel", ["Enter"], "Send_Frq.:", ["Escape", "Escape"]),
+            ("the send range list", ["M-o", "r"], "Send Frq. Range", []),
+            ("the send range panel", ["Enter"], "Band Number: 000", ["Escape", "Escape"]),
+            ("the OPEN FILE panel", ["F3"], "OPEN FILE", ["Escape"]),
+            ("the SAVE FILE AS panel", ["M-f", "a"], "SAVE FILE AS", ["Escape"]),
+            ("the help viewer", ["F1"], "Back-track", ["Escape"]),
+            ("the error panel", ["M-r", "w"], ("Cannot open COM1", "Press ANY key"), ["Enter"]),
+            ("the second error panel", [], ("Set EEP_COM1 to the port", "Press ANY key"), ["Enter"]),
+            ("the exit question", ["Enter", "Enter", "M-x"], "Channel Table Not Saved.", ["n"]),
+        ]
+        for name, keys, text, closing in panels:
+            with self.subTest(panel=name):
+                self.open_panel(keys, *(text if isinstance(text, tuple) else (text,)))
+                self.survives_a_resize(name)
+                self.close_panel(closing)
+        self.pane.wait_for(lambda: self.pane.lines()[24].startswith(" F1 Help"), "the main screen again")
+
+        # A larger terminal: the same screen at the top left, the rest blank.
+        before = self.pane.lines()
+        self.pane.resize(100, 30)
+        self.pane.wait_for(lambda: self.pane.lines()[:25] == before
+                           and all(line == "" for line in self.pane.lines()[25:]), "the screen at the top left")
+        self.pane.resize(80, 25)
+        self.pane.wait_for(lambda: self.pane.lines() == before, "the screen at 80x25 again")
+        self.pane.press("M-x")
+        self.open_panel([], "Channel Table Not Saved.")
+        self.pane.press("y")
+        self.finish(0)
+
+    def test_transfers_come_back_whole_after_a_resize(self):
+        # Each byte takes as long as on the real line, so a write lasts long
+        # enough to be resized and stopped; the read waits for its PTT.
+        self.simulator = Simulator(self.home.name, "--wire-time")
+        self.open_pane(environment=f"EEP_COM1={self.simulator.link}")
+        self.start()
+
+        self.open_panel(["M-r", "r"], "Press the PTT of your radio.")
+        self.survives_a_resize("a read waiting for the radio")
+        self.close_panel(["Escape"])
+        self.pane.wait_for(lambda: not self.pane.shows("READ"), "the read to stop")
+
+        self.open_panel(["M-r", "w"], "Writing Page 001")
+
+        def page(lines):
+            found = [re.search(r"Writing Page (\d{3})", line) for line in lines]
+            return next((int(m.group(1)) for m in found if m), None)
+
+        def same_but_the_dialog(before, after):
+            # The dialog's rows change as pages go; everything around it must not.
+            if len(after) != len(before) or page(after) is None or page(after) <= page(before):
+                return False
+            return all(b == a if not 8 <= row <= 14 else (b[:20] == a[:20] and b[60:] == a[60:])
+                       for row, (b, a) in enumerate(zip(before, after)))
+
+        self.survives_a_resize("a write", same_but_the_dialog)
+        self.pane.press("Escape")  # stops the write after the page in hand
+        self.pane.wait_for(lambda: not self.pane.shows("WRITE") and not self.pane.shows("ERROR"),
+                           "the write to stop without a message")
+        self.quit()
+
+    def test_a_small_terminal_at_the_start_asks_for_room(self):
+        self.open_pane(columns=60, rows=20)
+        self.start(wait=False)
+        self.pane.wait_for(lambda: self.pane.lines()[0].startswith(ENLARGE) and self.pane.flags()[0] == "1",
+                           "the request to enlarge the terminal")
+        self.pane.press("Enter")  # dropped: the screen it would act on is not shown
+        self.pane.resize(80, 25)
+        self.wait_for_main_screen()
+        self.assertFalse(self.pane.shows("Recv_Frq.:"), "no key typed at the request reached the program")
+        self.quit()
+
+    # ---- environment -----------------------------------------------------
+
+    def test_no_color_and_lang_c_show_the_same_screen(self):
+        self.open_pane()
+        self.start()
+        colour = self.pane.lines()
+        self.assertTrue(re.search(r"\x1b\[[0-9;]*(3[0-7]|4[0-7]|9[0-7]|10[0-7])[;m]", self.pane.styled()),
+                        "the ordinary run has colours")
+        self.quit()
+
+        self.start(prefix="NO_COLOR=1")
+        self.assertEqual(self.pane.lines(), colour, "the monochrome screen has the same text")
+        for sequence in re.findall(r"\x1b\[([0-9;]*)m", self.pane.styled()):
+            codes = [int(code) for code in sequence.split(";") if code]
+            # 39 and 49 are the terminal's own colours.
+            self.assertFalse([c for c in codes if c not in (39, 49) and (30 <= c <= 49 or 90 <= c <= 107)],
+                             f"a colour in a monochrome screen: ESC[{sequence}m")
+        self.quit()
+
+        self.start(prefix="env -u LC_ALL -u LC_CTYPE LANG=C")
+        ascii_screen = self.pane.lines()
+        self.assertEqual(len(ascii_screen), len(colour))
+        for row, (plain, glyphs) in enumerate(zip(ascii_screen, colour)):
+            self.assertTrue(all(" " <= c <= "~" for c in plain), f"row {row} is not plain ASCII: {plain!r}")
+            self.assertEqual(len(plain), len(glyphs), f"row {row} has another length: {plain!r}")
+            for column, (a, g) in enumerate(zip(plain, glyphs)):
+                if g.isascii():
+                    self.assertEqual(a, g, f"row {row} column {column}: {plain!r}")
+        self.assertIn("+--------------------UNTITLED--------------------+", ascii_screen[1])
+        self.quit()
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    PGM6SIM = os.path.abspath(sys.argv.pop(2))
+    EEP = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)

@@ -1,0 +1,193 @@
+// One process, many transfers: the headless write and read open the real
+// serial port on the simulator's pseudo-terminal for every transfer, keep a
+// backup of every image, and must give back every file descriptor they took,
+// whether the transfer went through, failed on a fault or lost its line.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "radio/headless_transfer.h"
+#include "radio/serial_link.h"
+#include "radio/transfer.h"
+#include "tables/channel_table.h"
+
+extern char** environ;
+
+namespace eep {
+namespace {
+
+namespace fs = std::filesystem;
+using steady = std::chrono::steady_clock;
+
+constexpr std::chrono::seconds startup_time{10};
+
+// The open descriptors of this process, each with what it refers to.
+std::map<int, std::string> open_descriptors() {
+    std::map<int, std::string> result;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd", error)) {
+        std::error_code link_error;
+        result[std::stoi(entry.path().filename().string())] = fs::read_symlink(entry.path(), link_error).string();
+    }
+    return result;
+}
+
+std::string describe(const std::map<int, std::string>& descriptors) {
+    std::string text;
+    for (const auto& [fd, target] : descriptors) text += std::to_string(fd) + " -> " + target + "\n";
+    return text;
+}
+
+// pgm6sim as a child process; its stdout gives the port, its stdin ends it.
+class simulator {
+public:
+    explicit simulator(const std::vector<std::string>& args) {
+        int in[2], out[2];
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        std::vector<char*> argv{const_cast<char*>(PGM6SIM_BINARY), const_cast<char*>("--quiet")};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        const int rc = ::posix_spawn(&pid_, PGM6SIM_BINARY, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        stdin_ = in[1];
+        stdout_ = out[0];
+        if (rc != 0) throw std::runtime_error("posix_spawn");
+        port_ = first_line();
+    }
+    ~simulator() {
+        [[maybe_unused]] ssize_t ignored = ::write(stdin_, "quit\n", 5);
+        ::close(stdin_);
+        ::close(stdout_);
+        const auto deadline = steady::now() + startup_time;
+        int status = 0;
+        while (::waitpid(pid_, &status, WNOHANG) == 0) {
+            if (steady::now() > deadline) {
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, &status, 0);
+                break;
+            }
+            ::poll(nullptr, 0, 10);
+        }
+    }
+    simulator(const simulator&) = delete;
+    simulator& operator=(const simulator&) = delete;
+
+    const std::string& port() const { return port_; }
+
+private:
+    std::string first_line() {
+        const auto deadline = steady::now() + startup_time;
+        std::string line;
+        while (line.empty() || line.back() != '\n') {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady::now()).count();
+            pollfd p{stdout_, POLLIN, 0};
+            char c = 0;
+            if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0 || ::read(stdout_, &c, 1) != 1)
+                throw std::runtime_error("pgm6sim announced no port");
+            line += c;
+        }
+        line.pop_back();
+        return line;
+    }
+
+    pid_t pid_ = -1;
+    int stdin_ = -1;
+    int stdout_ = -1;
+    std::string port_;
+};
+
+class TransferDescriptors : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "eep-fd-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        ::setenv("EEP_HOME", dir.c_str(), 1);
+        // Faults that end in a time-out end quickly.
+        ::setenv("EEP_SERIAL_TIMEOUT_MS", "100", 1);
+        new_channel_list();
+        new_call_list();
+        new_band_list();
+    }
+    void TearDown() override {
+        set_sio_device(nullptr);
+        ::unsetenv("EEP_HOME");
+        ::unsetenv("EEP_SERIAL_TIMEOUT_MS");
+        std::error_code error;
+        fs::remove_all(dir, error);
+    }
+
+    std::string dir;
+};
+
+struct transfer_case {
+    const char* name;
+    std::vector<std::string> simulator_args;  // besides --image and --link
+    transfer_direction direction;
+    bool succeeds;
+    int runs;
+};
+
+// 100 transfers in all. A complete write takes longest (every byte waits for
+// its answer), a hang-up and a stall cost a time-out each; the rest is quick.
+const transfer_case cases[] = {
+    {"complete write", {}, transfer_direction::write, true, 3},
+    {"complete read", {"--auto-ptt=0"}, transfer_direction::read, true, 25},
+    {"write that meets a bad check byte", {"--fault", "bad-bcc", "--fault-page", "2"}, transfer_direction::write,
+     false, 20},
+    {"read that meets a bad check byte", {"--auto-ptt=0", "--fault", "bad-bcc", "--fault-page", "2"},
+     transfer_direction::read, false, 20},
+    {"write whose line hangs up", {"--fault", "hangup", "--fault-page", "1"}, transfer_direction::write, false, 5},
+    {"read that stalls", {"--auto-ptt=0", "--fault", "stall", "--fault-page", "1"}, transfer_direction::read, false,
+     5},
+    {"port that is not there", {}, transfer_direction::write, false, 22},
+};
+
+TEST_F(TransferDescriptors, HundredTransfersLeaveNoDescriptorOpen) {
+    int total = 0;
+    for (const transfer_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string link = dir + "/port";
+        std::vector<std::string> args{"--image", dir + "/radio.img", "--link", link};
+        args.insert(args.end(), c.simulator_args.begin(), c.simulator_args.end());
+        simulator sim(args);
+        const bool missing_port = std::string(c.name) == "port that is not there";
+        const port_choice port{"", missing_port ? dir + "/no-such-port" : link};
+
+        const std::map<int, std::string> before = open_descriptors();
+        for (int run = 0; run < c.runs; ++run, ++total) {
+            std::ostringstream err;
+            std::string backup;
+            const bool ok = c.direction == transfer_direction::write
+                                ? headless_write(port, err, progress_style::lines)
+                                : headless_read(port, err, progress_style::lines, backup);
+            ASSERT_EQ(ok, c.succeeds) << "run " << run << ":\n" << err.str();
+        }
+        const std::map<int, std::string> after = open_descriptors();
+        EXPECT_EQ(after.size(), before.size()) << "before:\n" << describe(before) << "after:\n" << describe(after);
+    }
+    EXPECT_EQ(total, 100);
+}
+
+}  // namespace
+}  // namespace eep
