@@ -1,14 +1,24 @@
 # Thin wrappers around CMake so that a clean clone needs only `make test`.
 BUILD ?= build
 BENCH_BUILD ?= build-bench
+FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Extra options for the first configure of $(BUILD), for example
+# CMAKE_FLAGS=-DEEP_SANITIZE=ON.
+CMAKE_FLAGS ?=
+# How long `make fuzz` runs each fuzz target, and which ones (all by default).
+SECONDS ?= 60
+# libFuzzer's random seed; 0 lets it pick one. CI fixes it so that a run
+# that fails fails again the same way.
+FUZZ_SEED ?= 0
+FUZZ_TARGETS ?= $(patsubst tests/fuzz/%_fuzz.cpp,%,$(wildcard tests/fuzz/*_fuzz.cpp))
 
-.PHONY: all build run test bench clean
+.PHONY: all build run test bench fuzz clean
 
 all: build
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -24,9 +34,51 @@ test: build
 $(BENCH_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DEEP_TESTS=OFF -DEEP_BENCH=ON
 
+# The benchmarks of the parts, then the whole program: start-up, memory,
+# terminal bytes and transfer times (bench/program_bench.py), which fails
+# when a figure misses its target.
 bench: $(BENCH_BUILD)/CMakeCache.txt
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	./$(BENCH_BUILD)/bench/eep_bench
+	./$(BENCH_BUILD)/bench/eep_bench --benchmark_out=$(BENCH_BUILD)/eep_bench.json --benchmark_out_format=json
+	python3 bench/program_bench.py --eep $(BENCH_BUILD)/src/eep --pgm6sim $(BENCH_BUILD)/tools/pgm6sim/pgm6sim \
+	  --reference $(BENCH_BUILD)/bench/line_reference --benchmark-json $(BENCH_BUILD)/eep_bench.json
+
+$(FUZZ_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DEEP_TESTS=OFF -DEEP_FUZZ=ON
+
+# Each fuzz target for $(SECONDS) seconds, on a fresh copy of its committed
+# seeds (the committed corpus never grows). A crash input is left in
+# $(FUZZ_BUILD)/crashes/ and stops the run.
+fuzz: $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@mkdir -p $(FUZZ_BUILD)/crashes
+	@set -e; for t in $(FUZZ_TARGETS); do \
+	  echo "== fuzz $$t for $(SECONDS) s"; \
+	  rm -rf $(FUZZ_BUILD)/corpus/$$t; mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
+	  cp tests/fuzz/corpus/$$t/* $(FUZZ_BUILD)/corpus/$$t/; \
+	  dict=; if [ -f tests/fuzz/$$t.dict ]; then dict=-dict=tests/fuzz/$$t.dict; fi; \
+	  ./$(FUZZ_BUILD)/tests/fuzz/$${t}_fuzz $$dict -seed=$(FUZZ_SEED) -max_total_time=$(SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	    -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/crashes/$$t- \
+	    $(FUZZ_BUILD)/corpus/$$t 2>$(FUZZ_BUILD)/fuzz-$$t.log \
+	    || { tail -n 60 $(FUZZ_BUILD)/fuzz-$$t.log; echo "fuzz $$t: crash input in $(FUZZ_BUILD)/crashes/"; exit 1; }; \
+	  grep -E '^(stat::number_of_executed_units|Done)' $(FUZZ_BUILD)/fuzz-$$t.log || true; \
+	done
+
+# eep, pgm6sim, the help files, the manual pages and the documents under
+# $(PREFIX), from an optimised build without the tests (GoogleTest is not
+# needed). DESTDIR=/stage puts the whole tree below a staging folder.
+PREFIX ?= /usr/local
+INSTALL_BUILD ?= build-install
+
+.PHONY: install
+
+$(INSTALL_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(INSTALL_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEEP_TESTS=OFF
+
+install: $(INSTALL_BUILD)/CMakeCache.txt
+	cmake --build $(INSTALL_BUILD) -j $(JOBS)
+	cmake --install $(INSTALL_BUILD) --prefix "$(PREFIX)"
 
 clean:
-	rm -rf $(BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(INSTALL_BUILD)
