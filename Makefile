@@ -58,7 +58,7 @@ fuzz: $(FUZZ_BUILD)/CMakeCache.txt
 	  rm -rf $(FUZZ_BUILD)/corpus/$$t; mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
 	  cp tests/fuzz/corpus/$$t/* $(FUZZ_BUILD)/corpus/$$t/; \
 	  dict=; if [ -f tests/fuzz/$$t.dict ]; then dict=-dict=tests/fuzz/$$t.dict; fi; \
-	  ./$(FUZZ_BUILD)/tests/fuzz/$${t}_fuzz $$dict -seed=$(FUZZ_SEED) -max_total_time=$(SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	  ./$(FUZZ_BUILD)/tests/fuzz/$${t}_fuzz $$dict -seed=$(FUZZ_SEED) -max_total_time=$(SECONDS) -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
 	    -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/crashes/$$t- \
 	    $(FUZZ_BUILD)/corpus/$$t 2>$(FUZZ_BUILD)/fuzz-$$t.log \
 	    || { tail -n 60 $(FUZZ_BUILD)/fuzz-$$t.log; echo "fuzz $$t: crash input in $(FUZZ_BUILD)/crashes/"; exit 1; }; \

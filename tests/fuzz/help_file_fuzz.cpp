@@ -66,6 +66,14 @@ void draw(const std::string& path, long offset, int lines, int top, std::string_
         check(node->width >= 1, "a link covers a column at least");
     }
     for (int row = 2; row <= 22; ++row) eep::highlight_search_text(row, search);
+    // The focus moves of the viewer over this page's links.
+    for (const eep::link_node* node = eep::start_link; node != nullptr; node = node->next) {
+        check(eep::find_link_node(node->row, node->col) != nullptr, "a link is found where it stands");
+        eep::find_link_node_below(node->row, node->col);
+        eep::find_link_node_above(node->row, node->col);
+        if (node->quick_key != 0) check(eep::quick_key_link_node(node->quick_key) != nullptr, "a quick key finds a link");
+    }
+    eep::position_link_node(22, 78);
 }
 
 // Looks the chapter up and draws it; 1 when it was found.
@@ -96,7 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = scratch().write("FUZZ.HLP", eep::fuzz::bytes(data, size));
     eep::help_file = path;
 
+    // A name no heading has, and the empty name, which any heading's form
+    // feed followed by a blank or the line end opens.
     show(path, "NOWHERE", "");
+    show(path, "", "");
     for (const std::string& chapter : chapter_names(path)) {
         if (show(path, chapter, "") != 1) continue;
         show(path, chapter, chapter.substr(0, 3));
