@@ -13,70 +13,16 @@ Usage: program_test.py PATH/TO/eep
 
 import os
 import re
-import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
-EEP = ""
-DEADLINE_SECONDS = 10.0
-POLL_SECONDS = 0.02
+from tmux_pane import Pane
 
-SHELL = "env PS1='$ ' ENV= HISTFILE=/dev/null sh -i"
+EEP = ""
+
 CLOSING = "Thank-you for using Qelmar products!"
 QUESTION = "Channel Table Not Saved.  Are You Sure?"
-
-
-class Pane:
-    """One tmux session on a private server, running an interactive shell."""
-
-    def __init__(self, server):
-        self.server = server
-        self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-s", "eep", SHELL)
-        self.wait_for(lambda: self.last_line() == "$", "the shell prompt")
-
-    def tmux(self, *args):
-        environment = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
-        environment.pop("TMUX", None)
-        done = subprocess.run(["tmux", "-u", "-L", self.server, "-f", "/dev/null", *args],
-                              capture_output=True, text=True, env=environment)
-        if done.returncode != 0:
-            raise AssertionError(f"tmux {' '.join(args)} failed: {done.stderr.strip()}")
-        return done.stdout
-
-    def lines(self):
-        return self.tmux("capture-pane", "-p", "-t", "eep").split("\n")
-
-    def shows(self, text):
-        return any(text in line for line in self.lines())
-
-    def last_line(self):
-        shown = [line for line in self.lines() if line.strip()]
-        return shown[-1].strip() if shown else ""
-
-    def flags(self):
-        """Alternate screen on, cursor visible."""
-        return self.tmux("display", "-p", "-t", "eep", "#{alternate_on} #{cursor_flag}").split()
-
-    def type_line(self, text):
-        self.type(text)
-        self.press("Enter")
-
-    def type(self, text):
-        self.tmux("send-keys", "-t", "eep", "-l", text)
-
-    def press(self, *keys):
-        self.tmux("send-keys", "-t", "eep", *keys)
-
-    def wait_for(self, condition, what):
-        deadline = time.monotonic() + DEADLINE_SECONDS
-        while time.monotonic() < deadline:
-            if condition():
-                return
-            time.sleep(POLL_SECONDS)
-        screen = "\n".join(self.lines())
-        raise AssertionError(f"timed out waiting for {what}; the pane shows:\n{screen}")
 
 
 class ScreenProgram(unittest.TestCase):
@@ -91,13 +37,7 @@ class ScreenProgram(unittest.TestCase):
         self.pane.wait_for(lambda: self.pane.lines()[:2] == ["READY", "$"], "a cleared shell")
 
     def tearDown(self):
-        shown = subprocess.run(["tmux", "-L", self.server, "display", "-p", "#{socket_path}"],
-                               capture_output=True, text=True)
-        subprocess.run(["tmux", "-L", self.server, "kill-server"], capture_output=True)
-        # The server leaves its socket file behind.
-        socket = shown.stdout.strip()
-        if shown.returncode == 0 and socket and os.path.exists(socket):
-            os.unlink(socket)
+        self.pane.kill()
         self.home.cleanup()
 
     # ---- helpers ---------------------------------------------------------
@@ -123,7 +63,7 @@ class ScreenProgram(unittest.TestCase):
         lines = self.pane.lines()
         self.assertEqual(lines[index - 1], CLOSING, "the closing message, just before the shell's line")
         self.assertEqual(sum(line == CLOSING for line in lines), 1)
-        self.assertEqual(self.pane.flags(), ["0", "1"], "main screen back, cursor visible")
+        self.assertEqual(self.pane.flags()[:2], ["0", "1"], "main screen back, cursor visible")
 
     def row(self, y):
         return self.pane.lines()[y]

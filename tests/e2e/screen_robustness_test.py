@@ -28,6 +28,8 @@ import tempfile
 import time
 import unittest
 
+from tmux_pane import Pane, children, process_ended
+
 EEP = ""
 PGM6SIM = ""
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -36,95 +38,9 @@ SAMPLE = os.path.join(SOURCE, "share", "SAMPLE.TXT")
 DEADLINE_SECONDS = 10.0
 POLL_SECONDS = 0.02
 
-SHELL = "env PS1='$ ' ENV= HISTFILE=/dev/null sh -i"
 CLOSING = "Thank-you for using Qelmar products!"
 HEADING = "EEPROM Programmer Software"
 ENLARGE = "Please enlarge the terminal to 80x25"
-
-
-class Pane:
-    """One tmux session on a private server, running an interactive shell."""
-
-    def __init__(self, server, columns=80, rows=25):
-        self.server = server
-        self.tmux("new-session", "-d", "-x", str(columns), "-y", str(rows), "-s", "eep", SHELL)
-        self.wait_for(lambda: self.last_line() == "$", "the shell prompt")
-
-    def tmux(self, *args):
-        environment = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
-        environment.pop("TMUX", None)
-        done = subprocess.run(["tmux", "-u", "-L", self.server, "-f", "/dev/null", *args],
-                              capture_output=True, text=True, env=environment)
-        if done.returncode != 0:
-            raise AssertionError(f"tmux {' '.join(args)} failed: {done.stderr.strip()}")
-        return done.stdout
-
-    def lines(self):
-        return self.tmux("capture-pane", "-p", "-t", "eep").split("\n")[:-1]
-
-    def styled(self):
-        return self.tmux("capture-pane", "-p", "-e", "-t", "eep")
-
-    def shows(self, text):
-        return any(text in line for line in self.lines())
-
-    def last_line(self):
-        shown = [line for line in self.lines() if line.strip()]
-        return shown[-1].strip() if shown else ""
-
-    def flags(self):
-        """Alternate screen on, cursor visible."""
-        return self.tmux("display", "-p", "-t", "eep", "#{alternate_on} #{cursor_flag}").split()
-
-    def shell_pid(self):
-        return int(self.tmux("display", "-p", "-t", "eep", "#{pane_pid}"))
-
-    def type_line(self, text):
-        self.tmux("send-keys", "-t", "eep", "-l", text)
-        self.press("Enter")
-
-    def type(self, text):
-        self.tmux("send-keys", "-t", "eep", "-l", text)
-
-    def press(self, *keys):
-        self.tmux("send-keys", "-t", "eep", *keys)
-
-    def resize(self, columns, rows):
-        self.tmux("resize-window", "-t", "eep", "-x", str(columns), "-y", str(rows))
-
-    def wait_for(self, condition, what):
-        deadline = time.monotonic() + DEADLINE_SECONDS
-        while time.monotonic() < deadline:
-            if condition():
-                return
-            time.sleep(POLL_SECONDS)
-        screen = "\n".join(self.lines())
-        raise AssertionError(f"timed out waiting for {what}; the pane shows:\n{screen}")
-
-
-def process_ended(pid):
-    """True once the process is gone or a zombie."""
-    try:
-        with open(f"/proc/{pid}/stat") as stat:
-            return stat.read().rsplit(")", 1)[1].split()[0] == "Z"
-    except OSError:
-        return True
-
-
-def children(pid):
-    """The processes whose parent is pid."""
-    found = []
-    for name in os.listdir("/proc"):
-        if not name.isdigit():
-            continue
-        try:
-            with open(f"/proc/{name}/stat") as stat:
-                fields = stat.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        if int(fields[1]) == pid:
-            found.append(int(name))
-    return found
 
 
 class Simulator:
@@ -166,15 +82,8 @@ class ScreenRobustness(unittest.TestCase):
         self.runs = 0
 
     def tearDown(self):
-        # kill-server leaves the socket file behind.
-        socket = subprocess.run(["tmux", "-L", self.server, "display", "-p", "#{socket_path}"],
-                                capture_output=True, text=True).stdout.strip()
-        subprocess.run(["tmux", "-L", self.server, "kill-server"], capture_output=True)
-        if socket:
-            try:
-                os.unlink(socket)
-            except OSError:
-                pass
+        if self.pane:
+            self.pane.kill()
         if self.simulator:
             self.simulator.stop()
         self.home.cleanup()
@@ -182,7 +91,7 @@ class ScreenRobustness(unittest.TestCase):
     # ---- helpers ---------------------------------------------------------
 
     def open_pane(self, columns=80, rows=25, environment=""):
-        self.pane = Pane(self.server, columns, rows)
+        self.pane = Pane(self.server, columns=columns, rows=rows)
         self.pane.type_line(f"ulimit -c 0; cd {self.home.name}; export EEP_HOME={self.home.name} {environment}; "
                             f"E={EEP}; S0=$(stty -g)")
 
@@ -212,16 +121,10 @@ class ScreenRobustness(unittest.TestCase):
         self.pane.wait_for(lambda: process_ended(self.pid), "eep to end")
         # The status is asked for afterwards: a shell drops the rest of a
         # command line whose program ended by SIGINT.
-        self.pane.type_line(f'echo "EXIT=$? SAME=$([ "$(stty -g)" = "$S0" ] && echo yes || echo no) RUN={self.runs}"')
-        pattern = re.compile(rf"^EXIT=(\d+) SAME=(yes|no) RUN={self.runs}$")
-
-        def result():
-            return next((m for m in map(pattern.match, self.pane.lines()) if m), None)
-
-        self.pane.wait_for(lambda: result() is not None, "the exit status line")
-        self.assertEqual(int(result().group(1)), expected_status, "exit status")
-        self.assertEqual(result().group(2), "yes", "tty modes differ from before eep")
-        self.assertEqual(self.pane.flags(), ["0", "1"], "main screen back, cursor visible")
+        status, same = self.pane.report_exit(self.runs)
+        self.assertEqual(status, expected_status, "exit status")
+        self.assertTrue(same, "tty modes differ from before eep")
+        self.assertEqual(self.pane.flags()[:2], ["0", "1"], "main screen back, cursor visible")
         lines = self.pane.lines()
         self.assertIn(f"BEFORE-{self.runs}", lines, "the main screen shows what it showed before")
         self.assertFalse(any(HEADING in line for line in lines), "nothing of eep's screen is left")

@@ -11,108 +11,16 @@ pane until a condition holds or a deadline passes.
 Usage: terminal_test.py PATH/TO/terminal_probe
 """
 
-import fcntl
 import os
-import re
 import signal
-import struct
-import subprocess
 import sys
 import tempfile
-import termios
 import time
 import unittest
 
+from tmux_pane import Pane, process_ended, process_stopped
+
 PROBE = ""
-DEADLINE_SECONDS = 10.0
-POLL_SECONDS = 0.02
-
-SHELL = "env PS1='$ ' ENV= HISTFILE=/dev/null sh -i"
-
-
-class Pane:
-    """One tmux session on a private server, running an interactive shell."""
-
-    def __init__(self, server, name):
-        self.server = server
-        self.name = name
-        self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-s", name, SHELL)
-        self.wait_for(lambda: self.last_line() == "$", "the shell prompt")
-
-    def tmux(self, *args):
-        environment = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
-        environment.pop("TMUX", None)
-        done = subprocess.run(["tmux", "-u", "-L", self.server, "-f", "/dev/null", *args],
-                              capture_output=True, text=True, env=environment)
-        if done.returncode != 0:
-            raise AssertionError(f"tmux {' '.join(args)} failed: {done.stderr.strip()}")
-        return done.stdout
-
-    def lines(self):
-        return self.tmux("capture-pane", "-p", "-t", self.name).split("\n")
-
-    def last_line(self):
-        shown = [line for line in self.lines() if line.strip()]
-        return shown[-1].strip() if shown else ""
-
-    def flags(self):
-        return self.tmux("display", "-p", "-t", self.name,
-                         "#{alternate_on} #{cursor_flag} #{wrap_flag} #{cursor_x} #{cursor_y}").split()
-
-    def type_line(self, text):
-        self.tmux("send-keys", "-t", self.name, "-l", text)
-        self.tmux("send-keys", "-t", self.name, "Enter")
-
-    def press(self, *keys):
-        self.tmux("send-keys", "-t", self.name, *keys)
-
-    def resize(self, columns, rows):
-        self.tmux("resize-window", "-t", self.name, "-x", str(columns), "-y", str(rows))
-
-    def unread_input(self):
-        """How many bytes typed into the pane its program has not read yet."""
-        tty = self.tmux("display", "-p", "-t", self.name, "#{pane_tty}").strip()
-        descriptor = os.open(tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
-        try:
-            return struct.unpack("i", fcntl.ioctl(descriptor, termios.FIONREAD, b"\0" * 4))[0]
-        finally:
-            os.close(descriptor)
-
-    def kill(self):
-        """Ends the server and removes the socket file it would leave behind."""
-        try:
-            socket = self.tmux("display", "-p", "#{socket_path}").strip()
-        except AssertionError:
-            socket = ""
-        subprocess.run(["tmux", "-L", self.server, "kill-server"], capture_output=True)
-        if socket and os.path.exists(socket):
-            os.unlink(socket)
-
-    def wait_for(self, condition, what):
-        deadline = time.monotonic() + DEADLINE_SECONDS
-        while time.monotonic() < deadline:
-            if condition():
-                return
-            time.sleep(POLL_SECONDS)
-        screen = "\n".join(self.lines())
-        raise AssertionError(f"timed out waiting for {what}; the pane shows:\n{screen}")
-
-
-def process_state(pid):
-    """The state letter of /proc/PID/stat, or None once the process is gone."""
-    try:
-        with open(f"/proc/{pid}/stat") as stat:
-            return stat.read().rsplit(")", 1)[1].split()[0]
-    except OSError:  # gone, possibly between open and read
-        return None
-
-
-def process_ended(pid):
-    return process_state(pid) in (None, "Z")
-
-
-def process_stopped(pid):
-    return process_state(pid) == "T"
 
 
 class TerminalBackend(unittest.TestCase):
@@ -142,15 +50,9 @@ class TerminalBackend(unittest.TestCase):
     def finish(self, pid, expected_status):
         """Waits for the probe to end and checks it left the terminal as it found it."""
         self.pane.wait_for(lambda: process_ended(pid), "the probe to end")
-        self.pane.type_line(f'echo "EXIT=$? SAME=$([ "$(stty -g)" = "$S0" ] && echo yes || echo no) RUN={pid}"')
-        pattern = re.compile(rf"^EXIT=(\d+) SAME=(yes|no) RUN={pid}$")
-
-        def result():
-            return next((m for m in map(pattern.match, self.pane.lines()) if m), None)
-
-        self.pane.wait_for(lambda: result() is not None, "the exit status line")
-        self.assertEqual(int(result().group(1)), expected_status)
-        self.assertEqual(result().group(2), "yes", "tty modes differ from before the probe")
+        status, same = self.pane.report_exit(pid)
+        self.assertEqual(status, expected_status)
+        self.assertTrue(same, "tty modes differ from before the probe")
         self.assert_restored()
 
     def assert_restored(self):

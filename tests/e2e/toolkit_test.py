@@ -12,19 +12,14 @@ Every wait polls the pane until a condition holds or a deadline passes.
 Usage: toolkit_test.py PATH/TO/toolkit_demo
 """
 
-import fcntl
 import os
-import re
 import signal
-import struct
-import subprocess
 import sys
 import tempfile
-import termios
 import time
 import unittest
 
-from terminal_test import Pane, process_ended
+from tmux_pane import Pane, process_ended
 
 DEMO = ""
 
@@ -94,22 +89,12 @@ class ToolkitOnTerminal(unittest.TestCase):
         self.server = f"eep-toolkit-test-{os.getpid()}-{self.id().rsplit('.', 1)[1]}"
         self.directory = tempfile.TemporaryDirectory()
         self.addCleanup(self.directory.cleanup)
-        self.addCleanup(self.stop_server)
         self.pane = Pane(self.server, "demo")
+        self.addCleanup(self.pane.kill)
         self.pane.type_line("ulimit -c 0; S0=$(stty -g)")
         # Typed ahead, the demo's command line would get this line's prompt
         # printed after it, on the line the demo's output then goes to.
-        self.pane.wait_for(lambda: self.pane.last_line() == "$", "the shell to run the first line")
-
-    def stop_server(self):
-        def tmux(*args):
-            return subprocess.run(["tmux", "-L", self.server, *args], capture_output=True, text=True)
-
-        shown = tmux("display", "-p", "#{socket_path}")
-        tmux("kill-server")
-        # The server leaves its socket file behind, one per test run.
-        if shown.returncode == 0 and os.path.exists(shown.stdout.strip()):
-            os.unlink(shown.stdout.strip())
+        self.pane.wait_for(self.pane.at_prompt, "the shell to run the first line")
 
     # ---- helpers ---------------------------------------------------------
 
@@ -140,18 +125,9 @@ class ToolkitOnTerminal(unittest.TestCase):
         # The list has the focus: the cursor shows on the selected row's text.
         self.assertEqual(self.pane.flags()[1], "1")
 
-    def unread_input(self):
-        """How many bytes typed into the pane its program has not read yet."""
-        tty = self.pane.tmux("display", "-p", "-t", self.pane.name, "#{pane_tty}").strip()
-        descriptor = os.open(tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
-        try:
-            return struct.unpack("i", fcntl.ioctl(descriptor, termios.FIONREAD, b"\0" * 4))[0]
-        finally:
-            os.close(descriptor)
-
     def picture(self):
         """Every cell with its colours, and the cursor."""
-        return (self.pane.tmux("capture-pane", "-p", "-e", "-t", self.pane.name),
+        return (self.pane.styled(),
                 self.pane.flags())
 
     def wait_for_picture(self, expected, what):
@@ -164,15 +140,9 @@ class ToolkitOnTerminal(unittest.TestCase):
     def finish(self, pid, expected_status, expected_output=None):
         """Waits for the demo to end; checks its output and the terminal it left."""
         self.pane.wait_for(lambda: process_ended(pid), "the demo to end")
-        self.pane.type_line(f'echo "EXIT=$? SAME=$([ "$(stty -g)" = "$S0" ] && echo yes || echo no) RUN={pid}"')
-        pattern = re.compile(rf"^EXIT=(\d+) SAME=(yes|no) RUN={pid}$")
-
-        def result():
-            return next((m for m in map(pattern.match, self.pane.lines()) if m), None)
-
-        self.pane.wait_for(lambda: result() is not None, "the exit status line")
-        self.assertEqual(int(result().group(1)), expected_status)
-        self.assertEqual(result().group(2), "yes", "tty modes differ from before the demo")
+        status, same = self.pane.report_exit(pid)
+        self.assertEqual(status, expected_status)
+        self.assertTrue(same, "tty modes differ from before the demo")
         self.assertEqual(self.pane.flags()[:3], ["0", "1", "1"], "alternate screen, cursor visible, autowrap")
         if expected_output is not None:
             printed = [line for line in self.pane.lines() if line.startswith("FIELD=")]
@@ -269,7 +239,7 @@ class ToolkitOnTerminal(unittest.TestCase):
         # Dropped: the user cannot see what it would act on. The resize waits
         # until the demo has read it, or the key could be taken after it.
         self.pane.press("M-x")
-        self.pane.wait_for(lambda: self.unread_input() == 0, "the demo to read Alt-X")
+        self.pane.wait_for(lambda: self.pane.unread_input() == 0, "the demo to read Alt-X")
         self.pane.resize(80, 25)
         self.wait_for_outer()
         self.assertFalse(process_ended(pid))

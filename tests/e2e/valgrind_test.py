@@ -22,6 +22,8 @@ import tempfile
 import time
 import unittest
 
+from tmux_pane import Pane
+
 EEP = ""
 PGM6SIM = ""
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -31,57 +33,9 @@ SKIPPED = 77
 DEADLINE_SECONDS = 60.0
 POLL_SECONDS = 0.05
 
-SHELL = "env PS1='$ ' ENV= HISTFILE=/dev/null sh -i"
 HEADING = "EEPROM Programmer Software"
 QUESTION = "Channel Table Not Saved.  Are You Sure?"
 VALGRIND = ["valgrind", "--error-exitcode=1", "--leak-check=full", "--track-fds=no", "--quiet"]
-
-
-class Pane:
-    """One tmux session on a private server, running an interactive shell."""
-
-    def __init__(self, server):
-        self.server = server
-        self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-s", "eep", SHELL)
-        self.wait_for(lambda: self.last_line() == "$", "the shell prompt")
-
-    def tmux(self, *args):
-        environment = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
-        environment.pop("TMUX", None)
-        done = subprocess.run(["tmux", "-u", "-L", self.server, "-f", "/dev/null", *args],
-                              capture_output=True, text=True, env=environment)
-        if done.returncode != 0:
-            raise AssertionError(f"tmux {' '.join(args)} failed: {done.stderr.strip()}")
-        return done.stdout
-
-    def lines(self):
-        return self.tmux("capture-pane", "-p", "-t", "eep").split("\n")
-
-    def shows(self, text):
-        return any(text in line for line in self.lines())
-
-    def last_line(self):
-        shown = [line for line in self.lines() if line.strip()]
-        return shown[-1].strip() if shown else ""
-
-    def type_line(self, text):
-        self.type(text)
-        self.press("Enter")
-
-    def type(self, text):
-        self.tmux("send-keys", "-t", "eep", "-l", text)
-
-    def press(self, *keys):
-        self.tmux("send-keys", "-t", "eep", *keys)
-
-    def wait_for(self, condition, what, extra=lambda: ""):
-        deadline = time.monotonic() + DEADLINE_SECONDS
-        while time.monotonic() < deadline:
-            if condition():
-                return
-            time.sleep(POLL_SECONDS)
-        screen = "\n".join(self.lines())
-        raise AssertionError(f"timed out waiting for {what}; the pane shows:\n{screen}\n{extra()}")
 
 
 def read_text(path):
@@ -131,17 +85,11 @@ class UnderValgrind(unittest.TestCase):
         self.home = self.folder.name
         self.simulator = Simulator(self.home, "--auto-ptt=300")
         self.server = f"eep-valgrind-test-{os.getpid()}-{self.id().rsplit('.', 1)[1]}"
+        self.pane = None
 
     def tearDown(self):
-        # kill-server leaves the socket file behind.
-        socket = subprocess.run(["tmux", "-L", self.server, "display", "-p", "#{socket_path}"],
-                                capture_output=True, text=True).stdout.strip()
-        subprocess.run(["tmux", "-L", self.server, "kill-server"], capture_output=True)
-        if socket:
-            try:
-                os.unlink(socket)
-            except OSError:
-                pass
+        if self.pane:
+            self.pane.kill()
         self.simulator.stop()
         self.folder.cleanup()
 
@@ -181,7 +129,7 @@ class UnderValgrind(unittest.TestCase):
         self.run_eep("check-missing", "--check", os.path.join(self.home, "missing.txt"), expected_status=1)
 
     def test_screen_program_edit_save_open_write_read(self):
-        pane = Pane(self.server)
+        pane = self.pane = Pane(self.server, deadline_seconds=DEADLINE_SECONDS)
         log = self.valgrind_log("screen")
         pane.type_line(f"ulimit -c 0; cd {self.home}; export EEP_HOME={self.home} EEP_COM1={self.simulator.link}; "
                        f"clear; echo READY")
