@@ -127,8 +127,7 @@ class ToolkitOnTerminal(unittest.TestCase):
 
     def picture(self):
         """Every cell with its colours, and the cursor."""
-        return (self.pane.styled(),
-                self.pane.flags())
+        return self.pane.styled(), self.pane.flags()
 
     def wait_for_picture(self, expected, what):
         self.pane.wait_for(lambda: self.picture() == expected, what)
