@@ -19,6 +19,15 @@ void* tcua_assertfail_heapspace = nullptr;
 namespace {
 
 constexpr std::size_t format_buffer_size = 256;
+using format_buffer = char[format_buffer_size];
+
+// Formats into text, cut to the buffer; returns what vsnprintf counts (an
+// empty text on a format error).
+int format_into(format_buffer& text, const char* format, va_list arguments) {
+    const int count = std::vsnprintf(text, sizeof text, format, arguments);
+    if (count < 0) text[0] = '\0';
+    return count;
+}
 
 unsigned insert_state_cursor() {
     const video_data_record& adapter = video_data[video_adapter];
@@ -77,23 +86,21 @@ void center_dialog(Dialog dialog, int y, int x1, int x2, std::string_view text) 
 // Both printf forms return what vsnprintf counts: the length of the whole
 // formatted text, even where the 255-character buffer had to cut it.
 int printf_dialog(Dialog dialog, int y, int x, const char* format, ...) {
-    char text[format_buffer_size];
+    format_buffer text;
     va_list arguments;
     va_start(arguments, format);
-    const int count = std::vsnprintf(text, sizeof text, format, arguments);
+    const int count = format_into(text, format, arguments);
     va_end(arguments);
-    if (count < 0) text[0] = '\0';
     put_dialog(dialog, y, x, text);
     return count;
 }
 
 int printf_center_dialog(Dialog dialog, int y, int x1, int x2, const char* format, ...) {
-    char text[format_buffer_size];
+    format_buffer text;
     va_list arguments;
     va_start(arguments, format);
-    const int count = std::vsnprintf(text, sizeof text, format, arguments);
+    const int count = format_into(text, format, arguments);
     va_end(arguments);
-    if (count < 0) text[0] = '\0';
     // The cut counts bytes, bars included, so a marked label may show fewer
     // than x2 - x1 cells.
     const int span = std::clamp(x2 - x1, 0, static_cast<int>(format_buffer_size) - 1);
