@@ -1,12 +1,8 @@
 #include "app/main_screen.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <initializer_list>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,12 +12,11 @@
 #include "files/table_file.h"
 #include "platform/keyboard.h"
 #include "radio/serial_link.h"
+#include "support/scratch.h"
 #include "tables/channel_table.h"
 
 namespace eep {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr key_code alt_f = 0x2100;
 constexpr key_code alt_x = 0x2D00;
@@ -65,29 +60,6 @@ public:
     std::vector<screen_cells> frames;
 };
 
-// A private EEP_HOME, so start-up reads no stray "EEP.CFG".
-class scratch_home {
-public:
-    scratch_home() {
-        std::string pattern = (fs::temp_directory_path() / "eep-main-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
-        if (const char* old = std::getenv("EEP_HOME")) old_ = old;
-        ::setenv("EEP_HOME", path.c_str(), 1);
-    }
-    ~scratch_home() {
-        if (old_)
-            ::setenv("EEP_HOME", old_->c_str(), 1);
-        else
-            ::unsetenv("EEP_HOME");
-        std::error_code error;
-        fs::remove_all(path, error);
-    }
-    std::string path;
-
-private:
-    std::optional<std::string> old_;
-};
-
 std::string filled_row(int slot, const char* frequency, int mode = 2) {
     std::string row;
     merge_channel(row, slot, frequency, frequency, mode, 1);
@@ -118,7 +90,8 @@ protected:
     static std::vector<key_code> k(std::initializer_list<key_code> keys) { return keys; }
     static std::vector<key_code> down(int n) { return std::vector<key_code>(n, key::down); }
 
-    scratch_home home;
+    // A private EEP_HOME, so start-up reads no stray "EEP.CFG".
+    test::temporary_home home;
     watching_keyboard keyboard;
     screen_cells desktop{};
 };

@@ -24,6 +24,7 @@
 #include "platform/program_paths.h"
 #include "radio/serial_link.h"
 #include "stdpanel/cerror.h"
+#include "support/scratch.h"
 #include "tables/channel_table.h"
 
 namespace eep {
@@ -33,30 +34,9 @@ namespace fs = std::filesystem;
 
 constexpr key_code alt_x = 0x2D00;
 
-// A private EEP_HOME for one test; the old value comes back afterwards.
-class scratch_home {
-public:
-    scratch_home() {
-        std::string pattern = (fs::temp_directory_path() / "eep-startup-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
-        if (const char* old = std::getenv("EEP_HOME")) old_ = old;
-        ::setenv("EEP_HOME", path.c_str(), 1);
-    }
-    ~scratch_home() {
-        if (old_)
-            ::setenv("EEP_HOME", old_->c_str(), 1);
-        else
-            ::unsetenv("EEP_HOME");
-        std::error_code error;
-        fs::remove_all(path, error);
-    }
-    void write_config(const std::string& text) const { std::ofstream(path + "/EEP.CFG", std::ios::binary) << text; }
-
-    std::string path;
-
-private:
-    std::optional<std::string> old_;
-};
+void write_config(const test::temporary_home& home, const std::string& text) {
+    std::ofstream(home.file("EEP.CFG"), std::ios::binary) << text;
+}
 
 // Answers "monochrome" to the video-mode query, as a terminal without
 // colours does.
@@ -89,7 +69,7 @@ protected:
         set_help_hook(nullptr);
     }
     void TearDown() override { set_help_hook(nullptr); }
-    scratch_home home;
+    test::temporary_home home;
 };
 
 TEST_F(StartUp, PaintsTheDesktop) {
@@ -203,8 +183,8 @@ TEST_F(StartUp, StatusBoxShowsThePortOfTheConfigFile) {
         {"no file", std::nullopt, "COM1"},
     };
     for (const auto& c : cases) {
-        fs::remove(home.path + "/EEP.CFG");
-        if (c.file) home.write_config(*c.file);
+        fs::remove(home.file("EEP.CFG"));
+        if (c.file) write_config(home, *c.file);
         com_port = 1;
         start_up();
         EXPECT_EQ(cells(5, 59, 14), std::string("Com Port: ") + c.shown) << c.what;
@@ -213,7 +193,7 @@ TEST_F(StartUp, StatusBoxShowsThePortOfTheConfigFile) {
 }
 
 TEST_F(StartUp, UnreadableConfigIsNotAnError) {
-    fs::create_directory(home.path + "/EEP.CFG");
+    fs::create_directory(home.file("EEP.CFG"));
     start_up();
     EXPECT_EQ(cells(5, 59, 14), "Com Port: COM1");
 }
@@ -263,8 +243,8 @@ std::string slurp(const std::string& path) {
 
 // Runs eep in a session of its own, with no controlling terminal and no
 // terminal on standard input or output.
-process_result run_without_terminal(std::initializer_list<std::string> words, const std::string& scratch) {
-    const std::string out = scratch + "/out", err = scratch + "/err";
+process_result run_without_terminal(std::initializer_list<std::string> words, const test::temporary_home& scratch) {
+    const std::string out = scratch.file("out"), err = scratch.file("err");
     std::vector<std::string> storage{EEP_BINARY};
     storage.insert(storage.end(), words);
     std::vector<char*> argv;
@@ -297,7 +277,7 @@ TEST_F(StartUp, MainRoutesOptionsToTheCommandLineAndTheRestToTheScreen) {
         {{"TABLE.TXT", "--version"}, 1, "", "no terminal"},  // further arguments are ignored
     };
     for (const auto& c : cases) {
-        const process_result result = run_without_terminal(c.words, home.path);
+        const process_result result = run_without_terminal(c.words, home);
         const std::string what = c.words.size() ? *c.words.begin() : "(no arguments)";
         EXPECT_EQ(result.status, c.status) << what << "\n" << result.err;
         EXPECT_NE(result.out.find(c.out), std::string::npos) << what;

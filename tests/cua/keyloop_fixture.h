@@ -24,6 +24,7 @@
 #include "cua/screen_text.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
+#include "support/recorders.h"
 
 namespace eep::test {
 
@@ -43,21 +44,6 @@ inline constexpr named_colour named_colours[] = {
 };
 
 inline constexpr std::uint8_t background = 0x07;
-
-// What the screen looked like while a control waited for a key.
-struct frame {
-    screen_cells cells;
-    cursor_state cursor;
-};
-
-class recording_keyboard : public scripted_keyboard {
-public:
-    key_code read_key() override {
-        frames.push_back({video_buffer, video_cursor});
-        return scripted_keyboard::read_key();
-    }
-    std::vector<frame> frames;
-};
 
 inline char letter_of(std::uint8_t attr) {
     if (attr == background) return '.';

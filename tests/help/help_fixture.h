@@ -9,10 +9,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -26,6 +24,8 @@
 #include "platform/dos_fs.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
+#include "support/recorders.h"
+#include "support/scratch.h"
 
 namespace eep::test {
 
@@ -76,48 +76,6 @@ inline std::string page_row(const screen_cells& cells, int y) {
 }
 inline std::string page_row(int y) { return page_row(video_buffer, y); }
 
-// What the screen looked like while the viewer waited for a key.
-struct frame {
-    screen_cells cells;
-    cursor_state cursor;
-};
-
-class recording_keyboard : public scripted_keyboard {
-public:
-    key_code read_key() override {
-        frames.push_back({video_buffer, video_cursor});
-        return scripted_keyboard::read_key();
-    }
-    std::vector<frame> frames;
-};
-
-// A temporary directory, removed with everything in it.
-class temp_dir {
-public:
-    temp_dir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "eep-help-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~temp_dir() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    temp_dir(const temp_dir&) = delete;
-    temp_dir& operator=(const temp_dir&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    // Writes the bytes exactly; returns the file's path.
-    std::string write(const std::string& name, const std::string& bytes) const {
-        std::ofstream out(file(name), std::ios::binary);
-        out << bytes;
-        return file(name);
-    }
-
-private:
-    std::string path_;
-};
-
 // A chapter heading: form feed, the name, and the title after a space.
 inline std::string heading(const std::string& name, const std::string& title = "") {
     return "\f" + name + (title.empty() ? "" : " " + title) + "\n";
@@ -126,7 +84,6 @@ inline std::string heading(const std::string& name, const std::string& title = "
 class help_test : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(dir.path().empty());
         dos_fs_reset();
         init_tcua(0, 1);
         exploding_boxes = 0;
@@ -149,7 +106,7 @@ protected:
     }
     const std::vector<frame>& frames() const { return keyboard.frames; }
 
-    temp_dir dir;
+    temporary_directory dir{"eep-help"};
     recording_keyboard keyboard;
 
 private:

@@ -516,7 +516,7 @@ TEST_F(Viewer, GlobalsAreReadForTheViewerAndTheCallersChainsComeBack) {
     global_list = &outer_definitions;
     start_link = end_link = &outer_link;
     {
-        test::working_directory here(dir.path());
+        test::working_directory here(dir.path);
         run("", {key::esc});
     }
     EXPECT_EQ(page_row(at(0).cells, 2), "Radio: QM-358 link");
@@ -531,7 +531,7 @@ TEST_F(Viewer, GlobalsAreReadForTheViewerAndTheCallersChainsComeBack) {
 TEST_F(Viewer, ADefinitionsFileMissingShowsNoValue) {
     help_file = dir.write("GLOBALS.HLP", heading("*", "Globals") + "[^G\"MODEL\"]\n");
     {
-        test::working_directory here(dir.path());
+        test::working_directory here(dir.path);
         run("", {key::esc});
     }
     EXPECT_EQ(page_row(at(0).cells, 2), "[]");

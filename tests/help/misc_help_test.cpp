@@ -117,7 +117,7 @@ TEST_F(ChapterLookup, ChaptersAreFoundByTheirExactName) {
 
 TEST_F(ChapterLookup, AMissingFileIsMinusOne) {
     EXPECT_EQ(find(dir.file("NONE.HLP"), "INDEX").result, -1);
-    EXPECT_EQ(find(dir.path(), "INDEX").result, -1) << "a directory is no help file";
+    EXPECT_EQ(find(dir.path, "INDEX").result, -1) << "a directory is no help file";
 }
 
 TEST_F(ChapterLookup, CrLfLinesAndCtrlZEndOfFile) {
@@ -189,7 +189,7 @@ class Globals : public help_test {
 protected:
     void load(const std::string& definitions) {
         dir.write("HELP.GLB", definitions);
-        test::working_directory here(dir.path());
+        test::working_directory here(dir.path);
         load_help_global_file();
     }
 };
@@ -224,7 +224,7 @@ TEST_F(Globals, DefinitionsAreNameTypeAndTheRestOfTheLine) {
 }
 
 TEST_F(Globals, AMissingFileMeansNoDefinitions) {
-    test::working_directory here(dir.path());
+    test::working_directory here(dir.path);
     load_help_global_file();
     EXPECT_EQ(global_list, nullptr);
 }

@@ -144,7 +144,7 @@ TEST_F(Renderer, TabsStopEveryEightColumns) {
 TEST_F(Renderer, GlobalReferences) {
     dir.write("HELP.GLB", "V,S,ABC\n");
     {
-        test::working_directory here(dir.path());
+        test::working_directory here(dir.path);
         load_help_global_file();
     }
     struct global_case {

@@ -18,26 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch.h"
+
 namespace eep {
 namespace {
 
 using bytes = std::vector<std::uint8_t>;
 using clock_type = std::chrono::steady_clock;
 
-// Sets (or, with a null value, removes) an environment variable for the
-// life of the object.
-class scoped_env {
-public:
-    scoped_env(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        value ? ::setenv(name, value, 1) : ::unsetenv(name);
-    }
-    ~scoped_env() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using test::scoped_env;
 
 long elapsed_ms(clock_type::time_point since) {
     return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(clock_type::now() - since).count());

@@ -25,72 +25,12 @@
 #include "radio/fake_pgm6.h"
 #include "radio/serial_link.h"
 #include "radio/transfer.h"
+#include "support/scratch.h"
 #include "tables/channel_table.h"
 
 namespace eep::test {
 
 namespace fs = std::filesystem;
-
-// Sets an environment variable for the life of the object.
-class scoped_env {
-public:
-    scoped_env(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~scoped_env() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-    scoped_env(const scoped_env&) = delete;
-    scoped_env& operator=(const scoped_env&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-// A fresh directory, removed with everything in it at the end.
-class temporary_directory {
-public:
-    temporary_directory() {
-        std::string pattern = (fs::temp_directory_path() / "eep-transfer-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path = pattern + "/";
-    }
-    ~temporary_directory() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    temporary_directory(const temporary_directory&) = delete;
-    temporary_directory& operator=(const temporary_directory&) = delete;
-
-    std::string path;
-};
-
-// EEP_HOME in a temporary directory, so that backups land there.
-class temporary_home {
-public:
-    temporary_home() : env_("EEP_HOME", dir_.path) {}
-    const std::string& path() const { return dir_.path; }
-    std::string backups() const { return dir_.path + "backups/"; }
-
-    // The names of the files in the backups folder, sorted.
-    std::vector<std::string> backup_names() const {
-        std::vector<std::string> names;
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(backups(), error)) names.push_back(entry.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-private:
-    temporary_directory dir_;
-    scoped_env env_;
-};
 
 inline std::string file_contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

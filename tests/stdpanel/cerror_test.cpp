@@ -18,6 +18,7 @@
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/sound.h"
+#include "support/recorders.h"
 
 namespace eep {
 namespace {
@@ -39,35 +40,9 @@ constexpr int ignore_column = left + 4;
 constexpr int retry_column = left + 14;
 constexpr int cancel_column = left + 23;
 
-struct sound_event {
-    char kind;  // 't' tone, 's' silence, 'd' delay
-    unsigned value;
-    bool operator==(const sound_event&) const = default;
-};
-
-class recording_sound : public sound_device {
-public:
-    void tone(unsigned hertz) override { events.push_back({'t', hertz}); }
-    void silence() override { events.push_back({'s', 0}); }
-    void delay(unsigned milliseconds) override { events.push_back({'d', milliseconds}); }
-    std::vector<sound_event> events;
-};
-
-// Photographs the screen and the cursor each time the panel waits for a key.
-class camera_keyboard : public scripted_keyboard {
-public:
-    using scripted_keyboard::scripted_keyboard;
-    key_code read_key() override {
-        rows.clear();
-        for (int y = 0; y < screen_rows; ++y) rows.push_back(screen_row_text(y));
-        cells = video_buffer;
-        cursor = my_getcursor();
-        return scripted_keyboard::read_key();
-    }
-    std::vector<std::string> rows;
-    screen_cells cells{};
-    unsigned cursor = 0;
-};
+using test::camera_keyboard;
+using test::recording_sound;
+using test::sound_event;
 
 const std::vector<sound_event> error_beep = {{'t', 100}, {'d', 250}, {'s', 0}};
 

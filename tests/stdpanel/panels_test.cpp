@@ -11,6 +11,7 @@
 #include "platform/sound.h"
 #include "stdpanel/confirm.h"
 #include "stdpanel/error.h"
+#include "support/recorders.h"
 
 namespace eep {
 namespace {
@@ -20,31 +21,9 @@ constexpr key_code alt_n = 0x3100;
 constexpr key_code key_y = 0x1579;
 constexpr key_code key_shift_n = 0x314E;
 
-struct sound_event {
-    char kind;  // 't' tone, 's' silence, 'd' delay
-    unsigned value;
-    bool operator==(const sound_event&) const = default;
-};
-
-class recording_sound : public sound_device {
-public:
-    void tone(unsigned hertz) override { events.push_back({'t', hertz}); }
-    void silence() override { events.push_back({'s', 0}); }
-    void delay(unsigned milliseconds) override { events.push_back({'d', milliseconds}); }
-    std::vector<sound_event> events;
-};
-
-// Photographs the screen each time the panel waits for a key.
-class camera_keyboard : public scripted_keyboard {
-public:
-    using scripted_keyboard::scripted_keyboard;
-    key_code read_key() override {
-        rows.clear();
-        for (int y = 0; y < screen_rows; ++y) rows.push_back(screen_row_text(y));
-        return scripted_keyboard::read_key();
-    }
-    std::vector<std::string> rows;
-};
+using test::camera_keyboard;
+using test::recording_sound;
+using test::sound_event;
 
 std::vector<std::string> help_links;
 void record_help(std::string_view link) { help_links.emplace_back(link); }
