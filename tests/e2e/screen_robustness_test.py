@@ -22,12 +22,11 @@ import os
 import re
 import shutil
 import signal
-import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
+from linked_simulator import LinkedSimulator
 from tmux_pane import Pane, children, process_ended
 
 EEP = ""
@@ -35,42 +34,9 @@ PGM6SIM = ""
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SAMPLE = os.path.join(SOURCE, "share", "SAMPLE.TXT")
 
-DEADLINE_SECONDS = 10.0
-POLL_SECONDS = 0.02
-
 CLOSING = "Thank-you for using Qelmar products!"
 HEADING = "EEPROM Programmer Software"
 ENLARGE = "Please enlarge the terminal to 80x25"
-
-
-class Simulator:
-    """pgm6sim on a pseudo-terminal reached through a link; quit through its stdin."""
-
-    def __init__(self, folder, *options):
-        self.link = os.path.join(folder, "pgm6")
-        self.process = subprocess.Popen([PGM6SIM, "--quiet", "--link", self.link, *options], cwd=folder,
-                                        stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + DEADLINE_SECONDS
-        while not os.path.islink(self.link):
-            if time.monotonic() > deadline or self.process.poll() is not None:
-                self.stop()
-                raise AssertionError("pgm6sim made no link to its port")
-            time.sleep(POLL_SECONDS)
-
-    def say(self, line):
-        self.process.stdin.write(line.encode() + b"\n")
-        self.process.stdin.flush()
-
-    def stop(self):
-        if self.process.poll() is None:
-            try:
-                self.say("quit")
-                self.process.wait(timeout=DEADLINE_SECONDS)
-            except (OSError, subprocess.TimeoutExpired):
-                self.process.kill()
-                self.process.wait()
-        self.process.stdin.close()
 
 
 class ScreenRobustness(unittest.TestCase):
@@ -105,10 +71,7 @@ class ScreenRobustness(unittest.TestCase):
         self.pane.type_line(f'{prefix} "$E" {arguments}')
         if wait:
             self.wait_for_main_screen()
-        deadline = time.monotonic() + DEADLINE_SECONDS
-        while not children(shell):
-            self.assertLess(time.monotonic(), deadline, "eep did not start")
-            time.sleep(POLL_SECONDS)
+        self.pane.wait_for(lambda: children(shell), "eep to start")
         self.pid = children(shell)[0]
         return self.pid
 
@@ -222,7 +185,7 @@ class ScreenRobustness(unittest.TestCase):
     def test_transfers_come_back_whole_after_a_resize(self):
         # Each byte takes as long as on the real line, so a write lasts long
         # enough to be resized and stopped; the read waits for its PTT.
-        self.simulator = Simulator(self.home.name, "--wire-time")
+        self.simulator = LinkedSimulator(PGM6SIM, self.home.name, "--quiet", "--wire-time")
         self.open_pane(environment=f"EEP_COM1={self.simulator.link}")
         self.start()
 

@@ -19,9 +19,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
+from linked_simulator import LinkedSimulator, read_text
 from tmux_pane import Pane
 
 EEP = ""
@@ -31,59 +31,18 @@ SAMPLE = os.path.join(SOURCE, "share", "SAMPLE.TXT")
 SKIPPED = 77
 
 DEADLINE_SECONDS = 60.0
-POLL_SECONDS = 0.05
 
 HEADING = "EEPROM Programmer Software"
 QUESTION = "Channel Table Not Saved.  Are You Sure?"
 VALGRIND = ["valgrind", "--error-exitcode=1", "--leak-check=full", "--track-fds=no", "--quiet"]
 
 
-def read_text(path):
-    try:
-        with open(path, errors="replace") as file:
-            return file.read()
-    except OSError:
-        return ""
-
-
-class Simulator:
-    """pgm6sim behind a link, logging to a file; quit through its stdin."""
-
-    def __init__(self, folder, *options):
-        self.link = os.path.join(folder, "pgm6")
-        self.log = os.path.join(folder, "pgm6sim.log")
-        with open(self.log, "wb") as log:
-            self.process = subprocess.Popen([PGM6SIM, "--link", self.link, "--image",
-                                             os.path.join(folder, "radio.img"), *options],
-                                            cwd=folder, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                                            stderr=log)
-        deadline = time.monotonic() + DEADLINE_SECONDS
-        while not os.path.islink(self.link):
-            if time.monotonic() > deadline or self.process.poll() is not None:
-                self.stop()
-                raise AssertionError("pgm6sim made no link to its port: " + read_text(self.log))
-            time.sleep(POLL_SECONDS)
-
-    def logged(self, text):
-        return read_text(self.log).count(text)
-
-    def stop(self):
-        if self.process.poll() is None:
-            try:
-                self.process.stdin.write(b"quit\n")
-                self.process.stdin.flush()
-                self.process.wait(timeout=DEADLINE_SECONDS)
-            except (OSError, subprocess.TimeoutExpired):
-                self.process.kill()
-                self.process.wait()
-        self.process.stdin.close()
-
-
 class UnderValgrind(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory(prefix="eep-valgrind-")
         self.home = self.folder.name
-        self.simulator = Simulator(self.home, "--auto-ptt=300")
+        self.simulator = LinkedSimulator(PGM6SIM, self.home, "--image", os.path.join(self.home, "radio.img"),
+                                         "--auto-ptt=300", deadline_seconds=DEADLINE_SECONDS)
         self.server = f"eep-valgrind-test-{os.getpid()}-{self.id().rsplit('.', 1)[1]}"
         self.pane = None
 
