@@ -98,10 +98,9 @@ class Pane:
         """Asks the shell for the last exit status and whether the tty modes
         still equal the ones saved in $S0; returns (status, same).
 
-        The line is typed once the shell prompts again: typed earlier, the
-        terminal echoes it before the prompt and the answer lands after a
-        "$ " on its row. The pattern allows for that anyway."""
-        self.wait_for(self.at_prompt, "the shell prompt after the program")
+        The line may be typed before the shell has prompted again (or while
+        earlier typed-ahead lines leave prompts side by side): the terminal
+        then echoes it first and the answer lands after a "$ " on its row."""
         self.type_line(f'echo "EXIT=$? SAME=$([ "$(stty -g)" = "$S0" ] && echo yes || echo no) RUN={tag}"')
         pattern = re.compile(rf"(?:^|\$ )EXIT=(\d+) SAME=(yes|no) RUN={re.escape(str(tag))}$")
 
