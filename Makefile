@@ -17,22 +17,25 @@ FUZZ_TARGETS ?= $(patsubst tests/fuzz/%_fuzz.cpp,%,$(wildcard tests/fuzz/*_fuzz.
 
 all: build
 
+# The development build: warnings are errors here and in CI, never in an
+# install or a package build.
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEEP_WERROR=ON $(CMAKE_FLAGS)
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The screen program in the terminal this was typed in, with COM1 and COM2 on
-# the PGM-6 simulator.
-run: build
+# the PGM-6 simulator. Builds only those two programs, not the tests.
+run: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target eep pgm6sim
 	tools/run-with-simulator.sh $(BUILD)
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 $(BENCH_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DEEP_TESTS=OFF -DEEP_BENCH=ON
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DEEP_WERROR=ON -DEEP_TESTS=OFF -DEEP_BENCH=ON
 
 # The benchmarks of the parts, then the whole program: start-up, memory,
 # terminal bytes and transfer times (bench/program_bench.py), which fails
@@ -45,7 +48,7 @@ bench: $(BENCH_BUILD)/CMakeCache.txt
 
 $(FUZZ_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-	  -DEEP_TESTS=OFF -DEEP_FUZZ=ON
+	  -DEEP_WERROR=ON -DEEP_TESTS=OFF -DEEP_FUZZ=ON
 
 # Each fuzz target for $(SECONDS) seconds, on a fresh copy of its committed
 # seeds (the committed corpus never grows). A crash input is left in
@@ -66,19 +69,36 @@ fuzz: $(FUZZ_BUILD)/CMakeCache.txt
 	done
 
 # eep, pgm6sim, the help files, the manual pages and the documents under
-# $(PREFIX), from an optimised build without the tests (GoogleTest is not
-# needed). DESTDIR=/stage puts the whole tree below a staging folder.
+# $(PREFIX), from an optimised, stripped build without the tests (GoogleTest
+# is not needed). DESTDIR=/stage puts the whole tree below a staging folder.
 PREFIX ?= /usr/local
 INSTALL_BUILD ?= build-install
+DEB_BUILD ?= build-deb
 
-.PHONY: install
+.PHONY: install deb deb-test
 
 $(INSTALL_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(INSTALL_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEEP_TESTS=OFF
+	cmake -S . -B $(INSTALL_BUILD) -DCMAKE_BUILD_TYPE=Release -DEEP_TESTS=OFF
 
 install: $(INSTALL_BUILD)/CMakeCache.txt
 	cmake --build $(INSTALL_BUILD) -j $(JOBS)
-	cmake --install $(INSTALL_BUILD) --prefix "$(PREFIX)"
+	cmake --install $(INSTALL_BUILD) --prefix "$(PREFIX)" --strip
+
+# eep_<version>_<arch>.deb in this folder (needs dpkg-dev and file for the
+# dependencies): sudo apt install ./eep_*.deb
+$(DEB_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DEEP_TESTS=OFF
+
+deb: $(DEB_BUILD)/CMakeCache.txt
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	rm -f $(DEB_BUILD)/*.deb
+	cd $(DEB_BUILD) && cpack -G DEB
+	cp $(DEB_BUILD)/*.deb .
+
+# The package checked as CI checks it: lintian (no errors), then unpacked
+# into a temporary root and run from there, never installed.
+deb-test: deb
+	python3 tests/install/deb_test.py $(DEB_BUILD)/*.deb .
 
 clean:
-	rm -rf $(BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(INSTALL_BUILD)
+	rm -rf $(BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(INSTALL_BUILD) $(DEB_BUILD)

@@ -12,6 +12,7 @@ namespace eep {
 namespace {
 
 std::string program_argument;
+std::string start_directory;
 
 // The directory part of a path, ending in '/'; empty when it has none.
 std::string directory_part(std::string_view path) {
@@ -37,8 +38,9 @@ std::string executable_path() {
     return error ? std::string() : path.string();
 }
 
-bool is_writable_directory(const std::string& directory) {
-    return ::access(directory.empty() ? "." : directory.c_str(), W_OK | X_OK) == 0;
+bool file_exists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(path.empty() ? "." : path, error);
 }
 
 // The per-user place of an installed program's settings, or empty.
@@ -63,24 +65,30 @@ bool is_help_file(std::string_view name) {
 
 }  // namespace
 
-void set_program_argument(std::string_view argv0) { program_argument = argv0; }
+void set_program_argument(std::string_view argv0) {
+    program_argument = argv0;
+    std::error_code error;
+    std::filesystem::path here = std::filesystem::current_path(error);
+    start_directory = error ? std::string() : with_separator(here.string());
+}
 
 std::string program_dir() {
     const std::string executable = executable_path();
     return directory_part(executable.empty() ? program_argument : executable);
 }
 
+bool runs_from_build_tree() { return file_exists(program_dir() + std::string(build_tree_marker)); }
+
 std::string config_dir_for(const config_places& places) {
     if (!places.eep_home.empty()) return with_separator(places.eep_home);
-    if (places.program_dir_writable) return places.program_dir;
+    if (places.in_build_tree) return places.program_dir;
     const std::string user = user_config_dir(places);
-    return user.empty() ? places.program_dir : user;
+    return user.empty() ? places.start_dir : user;
 }
 
 std::string config_dir() {
-    const std::string own = program_dir();
-    return config_dir_for({environment("EEP_HOME"), own, is_writable_directory(own), environment("XDG_CONFIG_HOME"),
-                           environment("HOME")});
+    return config_dir_for({environment("EEP_HOME"), program_dir(), runs_from_build_tree(),
+                           environment("XDG_CONFIG_HOME"), environment("HOME"), start_directory});
 }
 
 bool ensure_config_dir() {
@@ -91,8 +99,21 @@ bool ensure_config_dir() {
     return std::filesystem::is_directory(directory, error);
 }
 
+std::string help_dir_for(const std::string& program_dir, bool in_build_tree, std::string_view name,
+                         const std::function<bool(const std::string&)>& exists) {
+    if (in_build_tree) return program_dir;
+    // bin/../share/eep, written without the "..": the path shows in titles.
+    const std::filesystem::path base(program_dir.empty() ? "./" : program_dir);
+    const std::string shared = with_separator((base / ".." / "share" / "eep").lexically_normal().string());
+    const std::string file(name);
+    if (!exists(shared + file) && exists(program_dir + file)) return program_dir;
+    return shared;
+}
+
 std::string default_dir(std::string_view name) {
-    return (is_help_file(name) ? program_dir() : config_dir()) + std::string(name);
+    if (!is_help_file(name)) return config_dir() + std::string(name);
+    const std::string own = program_dir();
+    return help_dir_for(own, runs_from_build_tree(), name, file_exists) + std::string(name);
 }
 
 }  // namespace eep

@@ -132,7 +132,7 @@ TEST_F(StartUp, PreparesTablesToolkitAndHelp) {
     EXPECT_EQ(is_saved, 1);
     EXPECT_EQ(exploding_boxes, 0);
     EXPECT_EQ(is_help_line, 0) << "the program paints its own row 24";
-    EXPECT_EQ(help_file, program_dir() + "QELMR358.HLP");
+    EXPECT_EQ(help_file, default_dir("QELMR358.HLP"));
     EXPECT_EQ(set_help_hook(nullptr), &help_system) << "F1 in toolkit controls reaches the help viewer";
     EXPECT_EQ(set_critical_error_handler(nullptr), &cerror_panel) << "device errors ask the user";
 }

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/scratch.h"
 
@@ -48,24 +50,57 @@ struct config_case {
 };
 
 const config_case config_cases[] = {
-    {"EEP_HOME wins over everything", {"/srv/radio", "/opt/eep/", true, "/x", "/home/ham"}, "/srv/radio/"},
-    {"EEP_HOME keeps its separator", {"/srv/radio/", "/opt/eep/", false, "", ""}, "/srv/radio/"},
-    {"a writable program directory", {"", "/opt/eep/", true, "/x", "/home/ham"}, "/opt/eep/"},
-    {"an installed program uses XDG", {"", "/usr/bin/", false, "/home/ham/cfg", "/home/ham"}, "/home/ham/cfg/eep/"},
-    {"no XDG: ~/.config", {"", "/usr/bin/", false, "", "/home/ham"}, "/home/ham/.config/eep/"},
-    {"a relative XDG is ignored", {"", "/usr/bin/", false, "cfg", "/home/ham/"}, "/home/ham/.config/eep/"},
-    {"nowhere else: the program directory", {"", "/usr/bin/", false, "", ""}, "/usr/bin/"},
+    {"EEP_HOME wins over everything", {"/srv/radio", "/opt/eep/", true, "/x", "/home/ham", "/w/"}, "/srv/radio/"},
+    {"EEP_HOME keeps its separator", {"/srv/radio/", "/opt/eep/", false, "", "", "/w/"}, "/srv/radio/"},
+    {"a build tree keeps its files", {"", "/src/eep/build/src/", true, "/x", "/home/ham", "/w/"},
+     "/src/eep/build/src/"},
+    {"an installed program uses XDG", {"", "/usr/bin/", false, "/home/ham/cfg", "/home/ham", "/w/"},
+     "/home/ham/cfg/eep/"},
+    {"no XDG: ~/.config", {"", "/usr/bin/", false, "", "/home/ham", "/w/"}, "/home/ham/.config/eep/"},
+    {"a relative XDG is ignored", {"", "/usr/bin/", false, "cfg", "/home/ham/", "/w/"}, "/home/ham/.config/eep/"},
+    // A ~/.local install must not send the settings into ~/.local/bin, however
+    // writable that is: only the marker says "build tree".
+    {"a user's own install", {"", "/home/ham/.local/bin/", false, "", "/home/ham", "/w/"}, "/home/ham/.config/eep/"},
+    {"no home at all: the working directory", {"", "/usr/bin/", false, "", "", "/w/"}, "/w/"},
 };
 
 TEST(ProgramPaths, ConfigDirChoice) {
     for (const config_case& c : config_cases) EXPECT_EQ(config_dir_for(c.places), c.expected) << c.what;
 }
 
-TEST(ProgramPaths, HelpFilesBesideTheProgramSettingsInTheConfigDir) {
+struct help_case {
+    const char* what;
+    const char* program_dir;
+    bool in_build_tree;
+    std::vector<std::string> existing;
+    const char* expected;
+};
+
+TEST(ProgramPaths, HelpDirChoice) {
+    const help_case cases[] = {
+        {"a build tree: beside the program", "/src/eep/build/src/", true, {}, "/src/eep/build/src/"},
+        {"installed: share/eep", "/usr/bin/", false, {"/usr/share/eep/QELMR358.HLP"}, "/usr/share/eep/"},
+        {"installed, file missing: still share/eep", "/usr/bin/", false, {}, "/usr/share/eep/"},
+        {"a copy kept beside the program", "/opt/eep/", false, {"/opt/eep/QELMR358.HLP"}, "/opt/eep/"},
+        {"share/eep wins over a copy beside", "/opt/eep/bin/", false,
+         {"/opt/eep/bin/QELMR358.HLP", "/opt/eep/share/eep/QELMR358.HLP"}, "/opt/eep/share/eep/"},
+        {"a program in the working directory", "", false, {}, "../share/eep/"},
+    };
+    for (const help_case& c : cases) {
+        auto exists = [&c](const std::string& path) {
+            return std::find(c.existing.begin(), c.existing.end(), path) != c.existing.end();
+        };
+        EXPECT_EQ(help_dir_for(c.program_dir, c.in_build_tree, "QELMR358.HLP", exists), c.expected) << c.what;
+    }
+}
+
+TEST(ProgramPaths, HelpFilesByNameSettingsInTheConfigDir) {
     scratch_dir home;
     scoped_env env("EEP_HOME", home.path.c_str());
-    EXPECT_EQ(default_dir("QELMR358.HLP"), test_program_dir() + "QELMR358.HLP");
-    EXPECT_EQ(default_dir("hype.hlp"), test_program_dir() + "hype.hlp");
+    const std::string help_dir = help_dir_for(test_program_dir(), runs_from_build_tree(), "QELMR358.HLP",
+                                              [](const std::string& path) { return fs::exists(path); });
+    EXPECT_EQ(default_dir("QELMR358.HLP"), help_dir + "QELMR358.HLP");
+    EXPECT_EQ(default_dir("hype.hlp").substr(0, help_dir.size()), help_dir) << "any case of .HLP is a help file";
     EXPECT_EQ(default_dir("EEP.CFG"), home.path + "/EEP.CFG");
     EXPECT_EQ(default_dir("HLP"), home.path + "/HLP");
 }
