@@ -16,6 +16,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/key_decoder.h"
@@ -273,7 +274,7 @@ public:
         last_cells_ = cells;
         last_cursor_ = cursor;
         presented_ = true;
-        send(writer_.frame(cells, cursor));
+        send(writer_.frame(cells, cursor, refusal()));
     }
 
     bool is_monochrome() const override { return writer_.capabilities().colours == colour_mode::monochrome; }
@@ -324,7 +325,12 @@ private:
 
     void repaint_after_signals() {
         signals_held held;
-        if (take_signals() && presented_) send(writer_.frame(last_cells_, last_cursor_));
+        if (take_signals() && presented_) send(writer_.frame(last_cells_, last_cursor_, refusal()));
+    }
+
+    static std::string_view refusal() {
+        const char* reason = quit_refusal();
+        return reason != nullptr ? reason : "";
     }
 
     // One write per frame; nothing while the terminal is the user's (between
@@ -368,9 +374,13 @@ private:
     }
 
     // Keys typed at the request to enlarge the terminal would act on a
-    // screen the user cannot see; they are dropped.
+    // screen the user cannot see: only the quit keys do anything there.
     void add_keys(const std::vector<key_code>& keys) {
-        if (writer_.fits()) keys_.insert(keys_.end(), keys.begin(), keys.end());
+        if (writer_.shows_screen()) {
+            keys_.insert(keys_.end(), keys.begin(), keys.end());
+        } else {
+            for (key_code key : keys) key_at_small_terminal(key);
+        }
     }
 
     terminal_writer writer_;
