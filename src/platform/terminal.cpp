@@ -274,7 +274,7 @@ public:
         last_cells_ = cells;
         last_cursor_ = cursor;
         presented_ = true;
-        send(writer_.frame(cells, cursor, refusal()));
+        send(frame_of(cells, cursor));
     }
 
     bool is_monochrome() const override { return writer_.capabilities().colours == colour_mode::monochrome; }
@@ -325,12 +325,14 @@ private:
 
     void repaint_after_signals() {
         signals_held held;
-        if (take_signals() && presented_) send(writer_.frame(last_cells_, last_cursor_, refusal()));
+        if (take_signals() && presented_) send(frame_of(last_cells_, last_cursor_));
     }
 
-    static std::string_view refusal() {
-        const char* reason = quit_refusal();
-        return reason != nullptr ? reason : "";
+    // The app is asked whether the quit keys may end the program only while
+    // the request to enlarge the terminal shows it.
+    std::string frame_of(const screen_cells& cells, const cursor_state& cursor) {
+        const char* refusal = writer_.shows_screen() ? nullptr : quit_refusal();
+        return writer_.frame(cells, cursor, refusal != nullptr ? refusal : "");
     }
 
     // One write per frame; nothing while the terminal is the user's (between
