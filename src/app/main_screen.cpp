@@ -63,9 +63,12 @@ void run_app(std::string_view file) {
     remove_dialog(dialog);
 }
 
+bool tables_would_be_lost() {
+    return is_saved != 1 && !(is_blank_channel_list() && is_blank_call_list() && is_blank_band_list());
+}
+
 int are_you_sure_dialog() {
-    if (is_saved == 1) return 1;
-    if (is_blank_channel_list() && is_blank_call_list() && is_blank_band_list()) return 1;
+    if (!tables_would_be_lost()) return 1;
     if (confirmation_panel(8, "Channel Table Not Saved.  Are You Sure?") != 1) return 0;
     is_saved = 1;
     return 1;

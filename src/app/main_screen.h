@@ -18,4 +18,7 @@ void run_app(std::string_view file);
 // 1 when the current tables may be dropped, 0 when the user keeps them.
 int are_you_sure_dialog();
 
+// True while leaving would drop changes: the exit question would be asked.
+bool tables_would_be_lost();
+
 }  // namespace eep

@@ -42,6 +42,7 @@ inline constexpr key_code pgup = 0x4900;
 inline constexpr key_code pgdn = 0x5100;
 inline constexpr key_code insert = 0x5200;
 inline constexpr key_code del = 0x5300;
+inline constexpr key_code ctrl_c = 0x2E03;
 // The grey-key and keypad forms that mean the same keys.
 inline constexpr key_code grey_up = 0x48E0;
 inline constexpr key_code grey_down = 0x50E0;

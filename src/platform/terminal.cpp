@@ -16,6 +16,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/key_decoder.h"
@@ -273,7 +274,7 @@ public:
         last_cells_ = cells;
         last_cursor_ = cursor;
         presented_ = true;
-        send(writer_.frame(cells, cursor));
+        send(frame_of(cells, cursor));
     }
 
     bool is_monochrome() const override { return writer_.capabilities().colours == colour_mode::monochrome; }
@@ -324,7 +325,14 @@ private:
 
     void repaint_after_signals() {
         signals_held held;
-        if (take_signals() && presented_) send(writer_.frame(last_cells_, last_cursor_));
+        if (take_signals() && presented_) send(frame_of(last_cells_, last_cursor_));
+    }
+
+    // The app is asked whether the quit keys may end the program only while
+    // the request to enlarge the terminal shows it.
+    std::string frame_of(const screen_cells& cells, const cursor_state& cursor) {
+        const char* refusal = writer_.shows_screen() ? nullptr : quit_refusal();
+        return writer_.frame(cells, cursor, refusal != nullptr ? refusal : "");
     }
 
     // One write per frame; nothing while the terminal is the user's (between
@@ -368,9 +376,13 @@ private:
     }
 
     // Keys typed at the request to enlarge the terminal would act on a
-    // screen the user cannot see; they are dropped.
+    // screen the user cannot see: only the quit keys do anything there.
     void add_keys(const std::vector<key_code>& keys) {
-        if (writer_.fits()) keys_.insert(keys_.end(), keys.begin(), keys.end());
+        if (writer_.shows_screen()) {
+            keys_.insert(keys_.end(), keys.begin(), keys.end());
+        } else {
+            for (key_code key : keys) key_at_small_terminal(key);
+        }
     }
 
     terminal_writer writer_;

@@ -93,7 +93,65 @@ void append_number(std::string& out, int number) { out += std::to_string(number)
 
 int digits(int number) { return number >= 100 ? 3 : number >= 10 ? 2 : 1; }
 
+// ---- a short or small terminal ---------------------------------------------
+
+// The desktop character. A screen row made of nothing else has nothing to
+// read, whatever its colours (shadows change only those).
+constexpr std::uint8_t desktop_char = 0xB0;
+
+// The last screen row a short terminal shows in its own rows, and the one
+// it shows in its last row instead when that row is bare desktop.
+constexpr int row_above_hint = screen_rows - 2;
+constexpr int hint_row = screen_rows - 1;
+
+bool is_bare_desktop(const screen_cells& cells, int row) {
+    auto first = cells.begin() + row * screen_columns;
+    return std::all_of(first, first + screen_columns,
+                       [](const screen_element& cell) { return cell.ch == desktop_char; });
+}
+
+// Adds the words of text as lines of at most width characters; a word
+// longer than a line is cut over several. Anything but printable ASCII
+// shows as '?', so no text can drive the terminal.
+void wrap(std::vector<std::string>& lines, std::string_view text, std::size_t width) {
+    std::string line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string_view::npos) end = text.size();
+        std::string word(text.substr(at, end - at));
+        at = end + 1;
+        for (char& c : word)
+            if (c < ' ' || c > '~') c = '?';
+        if (word.empty()) continue;
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        if (!line.empty()) line += ' ';
+        line += word;
+        while (line.size() > width) {
+            lines.push_back(line.substr(0, width));
+            line.erase(0, width);
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+}
+
 }  // namespace
+
+std::vector<std::string> enlarge_request(int rows, int columns, std::string_view refusal) {
+    std::vector<std::string> lines;
+    if (rows <= 0 || columns <= 1) return lines;
+    const auto width = static_cast<std::size_t>(columns - 1);
+    wrap(lines,
+         "Please enlarge the terminal to " + std::to_string(least_columns) + "x" + std::to_string(least_rows) +
+             " (it is " + std::to_string(columns) + "x" + std::to_string(rows) + ").",
+         width);
+    wrap(lines, refusal.empty() ? "Alt-X or Ctrl-C: Exit" : refusal, width);
+    if (lines.size() > static_cast<std::size_t>(rows)) lines.resize(static_cast<std::size_t>(rows));
+    return lines;
+}
 
 // ---- environment -----------------------------------------------------------
 
@@ -150,7 +208,7 @@ std::string restore_sequence(const terminal_capabilities& capabilities) {
 terminal_writer::terminal_writer(terminal_capabilities capabilities, int rows, int columns)
     : capabilities_(capabilities), rows_(rows), columns_(columns) {}
 
-bool terminal_writer::fits() const { return rows_ >= screen_rows && columns_ >= screen_columns; }
+bool terminal_writer::shows_screen() const { return rows_ >= least_rows && columns_ >= least_columns; }
 
 void terminal_writer::resize(int rows, int columns) {
     bool known = rows > 0 && columns > 0;
@@ -161,21 +219,20 @@ void terminal_writer::resize(int rows, int columns) {
 
 void terminal_writer::invalidate() {
     painted_ = false;
-    asked_to_enlarge_ = false;
+    request_.reset();
     pen_.reset();
     cursor_row_ = cursor_column_ = -1;
     cursor_visible_.reset();
     cursor_style_ = 0;
 }
 
-std::string terminal_writer::frame(const screen_cells& cells, const cursor_state& cursor) {
+std::string terminal_writer::frame(const screen_cells& cells, const cursor_state& cursor, std::string_view refusal) {
+    if (!shows_screen()) return ask_to_enlarge(refusal);
     std::string out;
-    if (!fits()) {
-        if (!asked_to_enlarge_) out = ask_to_enlarge();
-        return out;
-    }
-    bool visible = (cursor.shape & cursor_hidden) == 0 && cursor.row >= 0 && cursor.row < screen_rows &&
-                   cursor.column >= 0 && cursor.column < screen_columns;
+    const screen_cells& picture = picture_of(cells);
+    int row = terminal_row_of(cells, cursor.row);
+    bool visible = (cursor.shape & cursor_hidden) == 0 && row >= 0 && cursor.column >= 0 &&
+                   cursor.column < screen_columns;
     // Hide first so a cursor going away does not flash across the new cells.
     if (!visible && cursor_visible_ != false) {
         out += "\x1b[?25l";
@@ -183,37 +240,61 @@ std::string terminal_writer::frame(const screen_cells& cells, const cursor_state
     }
     bool full = !painted_;
     if (full) start_full_paint(out);
-    paint_changes(out, cells, full);
-    shown_ = cells;
+    paint_changes(out, picture, full);
+    shown_ = picture;
     painted_ = true;
-    if (visible) place_cursor(out, cursor);
+    if (visible) place_cursor(out, {row, cursor.column, cursor.shape});
     return out;
 }
 
-std::string terminal_writer::ask_to_enlarge() {
+// Painted again only when its text changes: the refusal can, as a transfer
+// goes on while the terminal is small.
+std::string terminal_writer::ask_to_enlarge(std::string_view refusal) {
+    std::vector<std::string> lines = enlarge_request(rows_, columns_, refusal);
+    if (request_ == lines) return "";
     std::string out = "\x1b[0m\x1b[H\x1b[2J";
     pen_ = pen{};
     if (cursor_visible_ != false) out += "\x1b[?25l";
     cursor_visible_ = false;
-    std::string text = "Please enlarge the terminal to 80x25 (it is " + std::to_string(columns_) + "x" +
-                       std::to_string(rows_) + ")";
-    // Stay clear of the last column, where some terminals wrap.
-    std::size_t room = columns_ > 1 ? static_cast<std::size_t>(columns_ - 1) : 0;
-    if (text.size() > room) text.resize(room);
-    out += text;
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+        move_cursor(out, static_cast<int>(row), 0);
+        out += lines[row];
+    }
     cursor_row_ = cursor_column_ = -1;
     painted_ = false;
-    asked_to_enlarge_ = true;
+    request_ = std::move(lines);
     return out;
 }
 
-// Starts from a known pen and clears whatever lies outside the 80x25 area
-// of a larger terminal.
+int terminal_writer::visible_rows() const { return std::min(rows_, screen_rows); }
+
+// The screen as the terminal's rows show it: itself, or on a short terminal
+// its first rows and in the last one row 23 or the key-hint line.
+const screen_cells& terminal_writer::picture_of(const screen_cells& cells) {
+    if (rows_ >= screen_rows) return cells;
+    int last = is_bare_desktop(cells, row_above_hint) ? hint_row : row_above_hint;
+    auto row_start = [&cells](int row) { return cells.begin() + row * screen_columns; };
+    auto end = std::copy(row_start(0), row_start(row_above_hint), picture_.begin());
+    std::copy(row_start(last), row_start(last + 1), end);
+    return picture_;
+}
+
+// The terminal row that shows a screen row; -1 when none does.
+int terminal_writer::terminal_row_of(const screen_cells& cells, int row) const {
+    if (row < 0 || row >= screen_rows) return -1;
+    if (rows_ >= screen_rows || row < row_above_hint) return row;
+    bool hint_shown = is_bare_desktop(cells, row_above_hint);
+    if (row == hint_row) return hint_shown ? row_above_hint : -1;
+    return hint_shown ? -1 : row_above_hint;
+}
+
+// Starts from a known pen and clears whatever lies outside the screen's
+// area of a larger terminal.
 void terminal_writer::start_full_paint(std::string& out) {
     out += "\x1b[0m";
     pen_ = pen{};
     if (columns_ > screen_columns) {
-        for (int row = 0; row < screen_rows; ++row) {
+        for (int row = 0; row < visible_rows(); ++row) {
             move_cursor(out, row, screen_columns);
             out += "\x1b[K";
         }
@@ -225,7 +306,7 @@ void terminal_writer::start_full_paint(std::string& out) {
 }
 
 void terminal_writer::paint_changes(std::string& out, const screen_cells& cells, bool full) {
-    for (int row = 0; row < screen_rows; ++row) {
+    for (int row = 0; row < visible_rows(); ++row) {
         for (int column = 0; column < screen_columns; ++column) {
             const screen_element& cell = cells[row * screen_columns + column];
             const screen_element& old = shown_[row * screen_columns + column];

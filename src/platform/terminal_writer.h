@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/video.h"
 
@@ -43,6 +44,18 @@ terminal_capabilities capabilities_for(const terminal_environment& environment);
 std::string enter_sequence(const terminal_capabilities& capabilities);
 std::string restore_sequence(const terminal_capabilities& capabilities);
 
+// The smallest terminal that shows the screen. With one row fewer than the
+// screen, the last terminal row shows screen row 24 (the key-hint line)
+// while row 23 is bare desktop, else row 23.
+inline constexpr int least_rows = screen_rows - 1;
+inline constexpr int least_columns = screen_columns;
+
+// What a terminal too small for the screen shows: the request to enlarge it
+// and what the quit keys do there, as lines that fit the terminal (stopping
+// short of its last column, where some terminals wrap). `refusal` is why
+// they do not end the program now; empty when they do.
+std::vector<std::string> enlarge_request(int rows, int columns, std::string_view refusal);
+
 class terminal_writer {
 public:
     explicit terminal_writer(terminal_capabilities capabilities, int rows = screen_rows,
@@ -50,8 +63,10 @@ public:
 
     // The bytes that turn what the terminal shows into these cells and this
     // cursor; empty when nothing changed. The first frame, and the first one
-    // after resize or invalidate, paints everything.
-    std::string frame(const screen_cells& cells, const cursor_state& cursor);
+    // after resize or invalidate, paints everything. On a terminal too small
+    // for the screen, the request to enlarge it, with `refusal` as in
+    // enlarge_request.
+    std::string frame(const screen_cells& cells, const cursor_state& cursor, std::string_view refusal = {});
 
     // The terminal has a new size; the next frame paints everything (or asks
     // for a larger terminal).
@@ -60,8 +75,8 @@ public:
     // The terminal's contents and modes are unknown (after a suspend).
     void invalidate();
 
-    // False while the terminal is smaller than the screen.
-    bool fits() const;
+    // False while the terminal is too small to show the screen.
+    bool shows_screen() const;
 
     const terminal_capabilities& capabilities() const { return capabilities_; }
 
@@ -77,7 +92,10 @@ private:
         bool operator==(const pen&) const = default;
     };
 
-    std::string ask_to_enlarge();
+    std::string ask_to_enlarge(std::string_view refusal);
+    int visible_rows() const;
+    const screen_cells& picture_of(const screen_cells& cells);
+    int terminal_row_of(const screen_cells& cells, int row) const;
     void start_full_paint(std::string& out);
     void paint_changes(std::string& out, const screen_cells& cells, bool full);
     void put_cell(std::string& out, const screen_cells& cells, int row, int column);
@@ -92,8 +110,9 @@ private:
     int rows_;
     int columns_;
     bool painted_ = false;          // the terminal shows shown_
-    bool asked_to_enlarge_ = false;
-    screen_cells shown_{};
+    std::optional<std::vector<std::string>> request_;  // the request to enlarge shown
+    screen_cells shown_{};          // by terminal row
+    screen_cells picture_{};        // the rows a short terminal shows
     std::optional<pen> pen_;        // the terminal's current SGR state, if known
     int cursor_row_ = -1;           // where the terminal's cursor is; -1 unknown
     int cursor_column_ = -1;

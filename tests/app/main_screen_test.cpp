@@ -11,6 +11,7 @@
 #include "cua/screen_text.h"
 #include "files/table_file.h"
 #include "platform/keyboard.h"
+#include "platform/process.h"
 #include "radio/serial_link.h"
 #include "support/scratch.h"
 #include "tables/channel_table.h"
@@ -245,6 +246,48 @@ TEST_F(MainScreen, MenusCloseBackIntoTheList) {
 TEST_F(MainScreen, EscAndTypedKeysStayInTheList) {
     run({k({key::esc, typed_a, typed_5, key::esc, alt_x})});
     EXPECT_EQ(keyboard.questions, 0);
+}
+
+struct program_ended {
+    int status;
+};
+
+[[noreturn]] void throw_on_end(int status) { throw program_ended{status}; }
+
+// Before each key of the script, the terminal is too small and the user
+// presses Ctrl-C: notes 'q' where that ended the program, '-' where it did
+// not (and the program goes on with the script once the terminal is back).
+class small_terminal_keyboard : public scripted_keyboard {
+public:
+    using scripted_keyboard::scripted_keyboard;
+    key_code read_key() override {
+        end_handler previous = set_end_handler(throw_on_end);
+        try {
+            key_at_small_terminal(key::ctrl_c);
+            quits += '-';
+        } catch (const program_ended& ended) {
+            quits += ended.status == 0 ? 'q' : '?';
+        }
+        set_end_handler(previous);
+        return scripted_keyboard::read_key();
+    }
+    std::string quits;
+};
+
+TEST_F(MainScreen, CtrlCAtASmallTerminalQuitsOnlyWhenTheExitQuestionWouldNotBeAsked) {
+    small_terminal_keyboard keys{key::enter};
+    for (key_code k : typed("7.05")) keys.push(k);
+    for (key_code k : {key::enter, key::del, alt_y, alt_x}) keys.push(k);
+    set_keyboard(&keys);
+    run_app("");
+    // The list, the channel panel and its four typed keys; then the edited
+    // row is unsaved in the list and at the Blank Channel question; blanked,
+    // nothing is left to lose.
+    EXPECT_EQ(keys.quits, "qqqqqq--q");
+    EXPECT_EQ(keys.remaining(), 0u);
+    is_saved = 0;
+    channel_list[7] = filled_row(7, "007.0500");
+    EXPECT_STREQ(quit_refusal(), "Channel Table Not Saved: enlarge the terminal to save it.");
 }
 
 TEST(AreYouSure, AskedOnlyForUnsavedRows) {

@@ -112,7 +112,7 @@ class TerminalBackend(unittest.TestCase):
         pid = self.start_probe()
         self.pane.resize(60, 20)
         self.pane.wait_for(lambda: self.pane.lines()[0].startswith(
-            "Please enlarge the terminal to 80x25"), "the request to enlarge")
+            "Please enlarge the terminal to 80x24"), "the request to enlarge")
         self.pane.press("q")  # dropped: the user cannot see what it would act on
         # Resized before the probe read it, the key would act on the new screen.
         self.pane.wait_for(lambda: self.pane.unread_input() == 0, "the probe to read the key")

@@ -233,12 +233,13 @@ class ToolkitOnTerminal(unittest.TestCase):
     def test_a_small_terminal_asks_for_room_then_paints_the_panel(self):
         self.pane.resize(60, 20)
         pid = self.start_demo()
-        self.pane.wait_for(lambda: self.pane.lines()[0].startswith("Please enlarge the terminal to 80x25"),
+        self.pane.wait_for(lambda: self.pane.lines()[0].startswith("Please enlarge the terminal to 80x24"),
                            "the request to enlarge")
-        # Dropped: the user cannot see what it would act on. The resize waits
-        # until the demo has read it, or the key could be taken after it.
-        self.pane.press("M-x")
-        self.pane.wait_for(lambda: self.pane.unread_input() == 0, "the demo to read Alt-X")
+        # Dropped: the user cannot see what it would act on (Enter would open
+        # INNER). The resize waits until the demo has read it, or the key
+        # could be taken after it.
+        self.pane.press("Enter")
+        self.pane.wait_for(lambda: self.pane.unread_input() == 0, "the demo to read Enter")
         self.pane.resize(80, 25)
         self.wait_for_outer()
         self.assertFalse(process_ended(pid))

@@ -1,7 +1,8 @@
 // A small model of a VT terminal that reads back what the terminal writer
 // sends. It understands exactly the sequences the program may emit; any
-// other sequence, any raw control byte and any glyph written past the last
-// column is recorded as an error, so a test can assert there are none.
+// other sequence, any raw control byte, any glyph written past the last
+// column and any move past the terminal's edge is recorded as an error, so a
+// test can assert there are none.
 #pragma once
 
 #include <algorithm>
@@ -133,6 +134,10 @@ private:
         } else if (private_mode || space) {
             error(std::string("unknown sequence ending ") + final);
         } else if (final == 'H') {
+            // A terminal would stop the cursor at its edge, and the writer
+            // would overwrite what it shows there.
+            if (parameter(parameters, 0, 1) > rows_ || parameter(parameters, 1, 1) > columns_)
+                error("cursor moved past the terminal's edge");
             cursor_row = std::min(parameter(parameters, 0, 1), rows_) - 1;
             cursor_column = std::min(parameter(parameters, 1, 1), columns_) - 1;
         } else if (final == 'C') {
