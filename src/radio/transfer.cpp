@@ -11,6 +11,7 @@
 #include "cua/dialog.h"
 #include "cua/screen.h"
 #include "platform/keyboard.h"
+#include "platform/port_config.h"
 #include "radio/backup.h"
 #include "radio/serial_link.h"
 #include "stdpanel/error.h"
