@@ -77,7 +77,7 @@ std::unique_ptr<interruptible_serial_device> open_for_stream(const port_choice& 
     std::unique_ptr<interruptible_serial_device> device = open_transfer_port(port, direction, trace, error);
     if (!device) {
         for (const std::string& message : port_failure_messages(port, error)) say(err, message);
-        advise_on_stream(port, trouble_opening(error), err);
+        advise_on_stream(port, trouble_opening(error, port.device), err);
     }
     return device;
 }

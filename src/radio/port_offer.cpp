@@ -115,18 +115,21 @@ void list_adapters(const std::vector<serial_device_info>& adapters, std::ostream
     err << "eep: USB serial adapters found; the PGM-6 may be on one of them:\n";
     for (const serial_device_info& adapter : adapters) {
         err << "eep:   " << printable_on_terminal(adapter.stable_path()) << "\n"
-            << "eep:       " << printable_on_terminal(adapter.description()) << " (" << adapter.name << ")\n";
+            << "eep:       " << printable_on_terminal(adapter.description() + " (" + adapter.name + ")") << "\n";
     }
     err << "eep: give one with --port DEVICE; eep --ports lists every serial device\n";
 }
 
 }  // namespace
 
-port_trouble trouble_opening(const serial_open_error& error) {
+port_trouble trouble_opening(const serial_open_error& error, const std::string& device) {
     switch (error.error) {
     case ENOENT: case ENODEV: case ENXIO: return port_trouble::not_there;
-    default: return port_trouble::none;
+    case EACCES: case EPERM: case EBUSY: return port_trouble::none;
+    default: break;
     }
+    const std::optional<serial_device_info> found = serial_device_at(device);
+    return found && found->no_hardware ? port_trouble::not_there : port_trouble::none;
 }
 
 port_advice advice_for(port_trouble trouble, const port_choice& port, bool port_is_usb, bool adapters_present) {

@@ -22,8 +22,11 @@ enum class port_trouble {
     no_answer,  // the very first byte of a write got no answer
 };
 
-// The trouble of a port that could not be opened.
-port_trouble trouble_opening(const serial_open_error& error);
+// The trouble of a port that could not be opened: a missing device, or a
+// built-in port that the kernel lists with no chip behind it (which most
+// kernels refuse to open with an input/output error). A refused permission
+// or a busy port is no trouble another device would mend.
+port_trouble trouble_opening(const serial_open_error& error, const std::string& device);
 
 enum class port_advice {
     none,

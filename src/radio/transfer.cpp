@@ -175,7 +175,7 @@ std::unique_ptr<interruptible_serial_device> open_for_panel(const port_choice& p
     std::unique_ptr<interruptible_serial_device> device = open_transfer_port(port, direction, trace, error);
     if (!device) {
         for (const std::string& message : port_failure_messages(port, error, panel_width)) error_panel(message);
-        advise_on_screen(port, trouble_opening(error));
+        advise_on_screen(port, trouble_opening(error, port.device));
     }
     return device;
 }

@@ -34,19 +34,28 @@ std::string screen_text(const std::vector<std::string>& rows) {
 
 // --- When to offer ------------------------------------------------------------
 
+// A device that is not there could be mended by another; so could a
+// built-in port with no chip behind it, whatever the kernel answered when
+// it was opened; a refused permission or a busy port could not.
 TEST(PortTrouble, OnlyADeviceThatIsNotThereCouldBeMendedByAnother) {
+    device_tree devices;
+    const std::string empty_port = devices.add_builtin("ttyS1", 0);
+    const std::string real_port = devices.add_builtin("ttyS0", 4);
     struct error_case {
         int error;
+        std::string device;
         port_trouble trouble;
     };
     const error_case cases[] = {
-        {ENOENT, port_trouble::not_there}, {ENODEV, port_trouble::not_there}, {ENXIO, port_trouble::not_there},
-        {EACCES, port_trouble::none},      {EBUSY, port_trouble::none},       {ENOTTY, port_trouble::none},
-        {EISDIR, port_trouble::none},
+        {ENOENT, real_port, port_trouble::not_there}, {ENODEV, real_port, port_trouble::not_there},
+        {ENXIO, real_port, port_trouble::not_there},  {EIO, empty_port, port_trouble::not_there},
+        {EIO, real_port, port_trouble::none},         {EACCES, empty_port, port_trouble::none},
+        {EBUSY, empty_port, port_trouble::none},      {ENOTTY, real_port, port_trouble::none},
+        {EISDIR, "/", port_trouble::none},
     };
     for (const error_case& c : cases) {
-        SCOPED_TRACE(c.error);
-        EXPECT_EQ(trouble_opening({c.error, "", ""}), c.trouble);
+        SCOPED_TRACE(std::to_string(c.error) + " " + c.device);
+        EXPECT_EQ(trouble_opening({c.error, "", ""}, c.device), c.trouble);
     }
 }
 
@@ -232,7 +241,9 @@ struct screen_case {
     bool no_uart = false;       // the port's driver reports UART type 0
     bool switched_off = false;  // nothing answers
     const char* com1_env = nullptr;
-    bool port_is_adapter = false;  // PORTS.CFG names the FTDI adapter for COM1
+    // What PORTS.CFG names for COM1: nothing, the FTDI adapter, or a
+    // built-in port the kernel lists with no chip behind it.
+    enum { nothing, the_adapter, an_empty_port } kept = nothing;
     std::vector<std::string> panels;  // a text each panel shows, in order
     bool offered = false;
 };
@@ -240,27 +251,35 @@ struct screen_case {
 const serial_open_error missing{ENOENT, "No such file or directory", ""};
 
 const screen_case screen_cases[] = {
-    {"missing_port", transfer_direction::write, true, missing, false, false, nullptr, false,
+    {"missing_port", transfer_direction::write, true, missing, false, false, nullptr, screen_case::nothing,
      {"Cannot open COM1 (/dev/ttyS0): No such file or directory", "USB SERIAL ADAPTERS"}, true},
-    {"missing_port_on_read", transfer_direction::read, true, missing, false, false, nullptr, false,
+    {"missing_port_on_read", transfer_direction::read, true, missing, false, false, nullptr, screen_case::nothing,
      {"Cannot open COM1 (/dev/ttyS0): No such file or directory", "USB SERIAL ADAPTERS"}, true},
-    {"port_without_hardware", transfer_direction::write, true, std::nullopt, true, false, nullptr, false,
+    {"port_without_hardware", transfer_direction::write, true, std::nullopt, true, false, nullptr,
+     screen_case::nothing,
      {"Cannot open COM1 (/dev/ttyS0): No serial port hardware", "USB SERIAL ADAPTERS"}, true},
-    {"silent_port", transfer_direction::write, true, std::nullopt, false, true, nullptr, false,
+    {"silent_port", transfer_direction::write, true, std::nullopt, false, true, nullptr, screen_case::nothing,
      {"Write Failed ( Time Out Error )", "USB SERIAL ADAPTERS"}, true},
     {"permission", transfer_direction::write, true, serial_open_error{EACCES, "Permission denied", "dialout"},
-     false, false, nullptr, false,
+     false, false, nullptr, screen_case::nothing,
      {"Cannot open COM1 (/dev/ttyS0): Permission denied", "Join group dialout to use the port, then log in again"}},
     {"busy", transfer_direction::write, true, serial_open_error{EBUSY, "In use by another program", ""}, false, false,
-     nullptr, false, {"Cannot open COM1 (/dev/ttyS0): In use by another program"}},
-    {"switched_off_box_on_an_adapter", transfer_direction::write, true, std::nullopt, false, true, nullptr, true,
-     {"Write Failed ( Time Out Error )"}},
-    {"adapter_reports_uart_type_0", transfer_direction::write, true, std::nullopt, true, false, nullptr, true, {}},
-    {"missing_without_adapters", transfer_direction::write, false, missing, false, false, nullptr, false,
+     nullptr, screen_case::nothing, {"Cannot open COM1 (/dev/ttyS0): In use by another program"}},
+    {"empty_port_that_cannot_be_opened", transfer_direction::write, true,
+     serial_open_error{EIO, "Input/output error", ""}, false, false, nullptr, screen_case::an_empty_port,
+     {"Input/output error", "USB SERIAL ADAPTERS"}, true},
+    {"switched_off_box_on_an_adapter", transfer_direction::write, true, std::nullopt, false, true, nullptr,
+     screen_case::the_adapter, {"Write Failed ( Time Out Error )"}},
+    {"adapter_reports_uart_type_0", transfer_direction::write, true, std::nullopt, true, false, nullptr,
+     screen_case::the_adapter, {}},
+    {"missing_without_adapters", transfer_direction::write, false, missing, false, false, nullptr,
+     screen_case::nothing,
      {"Cannot open COM1 (/dev/ttyS0): No such file or directory", no_adapter_message}},
-    {"silent_without_adapters", transfer_direction::write, false, std::nullopt, false, true, nullptr, false,
+    {"silent_without_adapters", transfer_direction::write, false, std::nullopt, false, true, nullptr,
+     screen_case::nothing,
      {"Write Failed ( Time Out Error )"}},
-    {"device_from_the_environment", transfer_direction::write, true, missing, false, false, "/dev/ttyS7", false,
+    {"device_from_the_environment", transfer_direction::write, true, missing, false, false, "/dev/ttyS7",
+     screen_case::nothing,
      {"Cannot open COM1 (/dev/ttyS7): No such file or directory", "The device comes from EEP_COM1"}},
 };
 
@@ -270,7 +289,10 @@ TEST_P(OfferAfterTransferCase, MessagesThenTheOfferWhereItCanHelp) {
     const screen_case& c = GetParam();
     if (c.adapters) add_two_adapters(devices);
     const std::string ftdi = devices.by_id(ftdi_link);
-    if (c.port_is_adapter) std::ofstream(home.file("PORTS.CFG")) << "COM1 Device: " << ftdi << "\n";
+    if (c.kept == screen_case::the_adapter) std::ofstream(home.file("PORTS.CFG")) << "COM1 Device: " << ftdi << "\n";
+    if (c.kept == screen_case::an_empty_port) {
+        std::ofstream(home.file("PORTS.CFG")) << "COM1 Device: " << devices.add_builtin("ttyS1", 0) << "\n";
+    }
     scoped_env com1("EEP_COM1", c.com1_env);
     open_error = c.open_error;
     if (c.no_uart) box.driver.uart_type = 0;
