@@ -63,9 +63,6 @@ constexpr const char* help_text =
     "                              with --force\n"
     "      DEVICE is COM1, COM2 or a device path such as /dev/ttyUSB0; without\n"
     "      --port, the port chosen in the program (EEP.CFG), else COM1\n"
-    "  eep --ports                 list the serial devices found, the devices of\n"
-    "                              COM1 and COM2 and where they come from, and the\n"
-    "                              folders of the settings, backups and rescues\n"
     "      --trace TRACEFILE appends every byte sent and received to TRACEFILE\n"
     "      (as EEP_TRACE=TRACEFILE does for every transfer)\n"
     "  eep --export-csv FILE OUT.csv\n"
@@ -76,6 +73,9 @@ constexpr const char* help_text =
     "                              ranges and the channels IN.csv does not name come\n"
     "                              from TABLEFILE, else they are blank; an existing\n"
     "                              OUT is replaced only with --force\n"
+    "  eep --ports                 list the serial devices found, the devices of\n"
+    "                              COM1 and COM2 and where they come from, and the\n"
+    "                              folders of the settings, backups and rescues\n"
     "  eep --help                  show this text\n"
     "  eep --version               show the version\n"
     "\n"
@@ -368,7 +368,8 @@ constexpr std::size_t output_width = 80;
 // its own below the label. Values are outside text: no control bytes.
 void show_row(std::ostream& out, std::string_view label, std::size_t label_width, const std::string& value) {
     const std::string shown = printable_on_terminal(value);
-    const std::string lead = "  " + std::string(label) + std::string(label_width - std::min(label_width, label.size()), ' ');
+    std::string lead = "  " + std::string(label);
+    lead.resize(2 + std::max(label_width, label.size()), ' ');
     if (lead.size() + shown.size() <= output_width) {
         out << lead << shown << "\n";
     } else {

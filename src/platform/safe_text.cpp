@@ -65,7 +65,7 @@ std::string printable_on_screen(std::string_view text) {
         const decoded character = decode_utf8(text);
         std::optional<std::uint8_t> glyph;
         if (character.length != 0 && !is_control(character.code_point)) {
-            glyph = character.code_point < 0x80 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(character.code_point))
+            glyph = character.code_point < 0x80 ? static_cast<std::uint8_t>(character.code_point)
                                                 : unicode_to_cp437(character.code_point);
         }
         shown += glyph ? static_cast<char>(*glyph) : '?';
