@@ -12,7 +12,10 @@
 #include "files/chirp_csv.h"
 #include "files/table_file.h"
 #include "platform/file_io.h"
+#include "platform/port_config.h"
 #include "platform/program_paths.h"
+#include "platform/safe_text.h"
+#include "platform/serial_devices.h"
 #include "platform/serial_port.h"
 #include "radio/headless_transfer.h"
 #include "radio/image_codec.h"
@@ -39,20 +42,25 @@ constexpr const char* usage_text =
     "       eep --write FILE [--port DEVICE] [--trace TRACEFILE]\n"
     "       eep --read FILE [--port DEVICE] [--force] [--trace TRACEFILE]\n"
     "       eep --export-csv FILE OUT.csv\n"
-    "       eep --import-csv IN.csv OUT [--base TABLEFILE] [--force]\n";
+    "       eep --import-csv IN.csv OUT [--base TABLEFILE] [--force]\n"
+    "       eep --ports\n";
 
 constexpr const char* help_text =
     "EEPROM Programmer Software for the QM-358, for EEPROM Writer PGM-6.\n"
     "\n"
     "  eep [FILE]                  the screen program; FILE is a table file to open\n"
-    "  eep --check FILE            read FILE as a table file; print OK or the first fault\n"
-    "  eep --to-image FILE IMG     write the radio's 2048-byte memory image of FILE to IMG\n"
-    "  eep --from-image IMG FILE   write the tables held in the memory image IMG to FILE\n"
+    "  eep --check FILE            read FILE as a table file; print OK or the first\n"
+    "                              fault\n"
+    "  eep --to-image FILE IMG     write the radio's 2048-byte memory image of FILE\n"
+    "                              to IMG\n"
+    "  eep --from-image IMG FILE   write the tables held in the memory image IMG to\n"
+    "                              FILE\n"
     "  eep --write FILE [--port DEVICE]\n"
     "                              write the tables of FILE to the radio\n"
     "  eep --read FILE [--port DEVICE] [--force]\n"
-    "                              read the radio (press its PTT) into the table file FILE;\n"
-    "                              an existing FILE is replaced only with --force\n"
+    "                              read the radio (press its PTT) into the table\n"
+    "                              file FILE; an existing FILE is replaced only\n"
+    "                              with --force\n"
     "      DEVICE is COM1, COM2 or a device path such as /dev/ttyUSB0; without\n"
     "      --port, the port chosen in the program (EEP.CFG), else COM1\n"
     "      --trace TRACEFILE appends every byte sent and received to TRACEFILE\n"
@@ -65,6 +73,9 @@ constexpr const char* help_text =
     "                              ranges and the channels IN.csv does not name come\n"
     "                              from TABLEFILE, else they are blank; an existing\n"
     "                              OUT is replaced only with --force\n"
+    "  eep --ports                 list the serial devices found, the devices of\n"
+    "                              COM1 and COM2 and where they come from, and the\n"
+    "                              folders of the settings, backups and rescues\n"
     "  eep --help                  show this text\n"
     "  eep --version               show the version\n"
     "\n"
@@ -331,7 +342,7 @@ void show_files(std::ostream& out) {
     };
     static constexpr place places[] = {
         {"help", "QELMR358.HLP", true}, {"help on help", "HYPE.HLP", true},
-        {"settings", "EEP.CFG", false}, {"backups", "backups/", false},
+        {"settings", "EEP.CFG", false}, {"port devices", "PORTS.CFG", false}, {"backups", "backups/", false},
     };
     out << "\nFiles:\n";
     for (const place& p : places) {
@@ -346,6 +357,108 @@ int help_command(command_context& context, const arguments& args) {
     if (!args.empty()) return usage_error(context, "--help takes no arguments");
     context.out << help_text;
     show_files(context.out);
+    return exit_ok;
+}
+
+// --- Serial ports ---------------------------------------------------------
+
+constexpr std::size_t output_width = 80;
+
+// "  label  value" on one line when it fits, else the value on a line of
+// its own below the label. Values are outside text: no control bytes.
+void show_row(std::ostream& out, std::string_view label, std::size_t label_width, const std::string& value) {
+    const std::string shown = printable_on_terminal(value);
+    std::string lead = "  " + std::string(label);
+    lead.resize(2 + std::max(label_width, label.size()), ' ');
+    if (lead.size() + shown.size() <= output_width) {
+        out << lead << shown << "\n";
+    } else {
+        out << "  " << label << "\n    " << shown << "\n";
+    }
+}
+
+std::string cut_to(std::string text, std::size_t width) {
+    if (text.size() > width) text.resize(width);
+    return text;
+}
+
+// "FTDI FT232R USB UART, serial A50285BI (ftdi_sio)", or the driver.
+std::string device_text(const serial_device_info& device) {
+    if (!device.usb) return device.driver.empty() ? "serial port" : "driver " + device.driver;
+    std::string text = "USB: " + device.description();
+    if (!device.serial_number.empty()) text += ", serial " + device.serial_number;
+    if (!device.driver.empty()) text += " (" + device.driver + ")";
+    return text;
+}
+
+void show_devices(std::ostream& out, const std::vector<serial_device_info>& devices) {
+    constexpr std::size_t name_width = 9;
+    out << "Serial devices:\n";
+    std::vector<const serial_device_info*> empty_ports;
+    for (const serial_device_info& device : devices) {
+        if (device.no_hardware) {
+            empty_ports.push_back(&device);
+            continue;
+        }
+        std::string name = device.name;
+        name.resize(std::max(name.size() + 1, name_width), ' ');
+        out << "  " << printable_on_terminal(cut_to(name + device_text(device), output_width - 2)) << "\n"
+            << "  " << std::string(name.size(), ' ') << printable_on_terminal(device.stable_path()) << "\n";
+    }
+    if (devices.size() == empty_ports.size()) out << "  none found\n";
+    if (!empty_ports.empty()) {
+        out << "  " << (devices.size() == empty_ports.size() ? "" : "and ") << empty_ports.size()
+            << " built-in port" << (empty_ports.size() == 1 ? "" : "s") << " with no hardware behind "
+            << (empty_ports.size() == 1 ? "it (" : "them (") << empty_ports.front()->name
+            << (empty_ports.size() == 1 ? "" : " ... " + empty_ports.back()->name) << ")\n";
+    }
+}
+
+// What the device of a COM port is, as far as can be told without opening
+// it.
+std::string device_state(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return "no such device";
+    const std::optional<serial_device_info> device = serial_device_at(path);
+    if (!device) return "not among the serial devices listed";
+    if (device->no_hardware) return device->name + ", no hardware behind it";
+    return device->name + ", " + (device->usb ? device->description() : device_text(*device));
+}
+
+std::string source_text(device_source source, int port) {
+    switch (source) {
+    case device_source::environment: return "from the environment (" + device_source_name(source, port) + ")";
+    case device_source::ports_cfg: return "from PORTS.CFG";
+    case device_source::builtin: break;
+    }
+    return "the default";
+}
+
+void show_com_ports(std::ostream& out) {
+    out << "\nCOM1 and COM2:\n";
+    for (int port : {1, 2}) {
+        const com_device_choice choice = com_device_of(port);
+        show_row(out, "COM" + std::to_string(port), 6, choice.device);
+        out << "        " << printable_on_terminal(cut_to(source_text(choice.source, port) + "; " +
+                                                            device_state(choice.device), output_width - 8))
+            << "\n";
+    }
+}
+
+void show_folders(std::ostream& out) {
+    std::string settings = config_dir();
+    if (settings.empty()) settings = "./";
+    out << "\nFolders:\n";
+    show_row(out, "settings", 10, settings);
+    show_row(out, "backups", 10, settings + "backups/");
+    show_row(out, "rescue", 10, settings + "rescue/");
+}
+
+int ports_command(command_context& context, const arguments& args) {
+    if (!args.empty()) return usage_error(context, "--ports takes no arguments");
+    show_devices(context.out, find_serial_devices());
+    show_com_ports(context.out);
+    show_folders(context.out);
     return exit_ok;
 }
 
@@ -365,6 +478,7 @@ constexpr option_entry options[] = {
     {"--read", read_command},
     {"--export-csv", export_csv_command},
     {"--import-csv", import_csv_command},
+    {"--ports", ports_command},
 };
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/serial_driver.h"
+
 namespace eep {
 
 namespace {
@@ -26,11 +28,6 @@ constexpr int longest_timeout_ms = 600000;
 // How often a breaker is asked while a receive waits: a key must stop a
 // read that waits for the radio within 0.2 s.
 constexpr int breaker_slice_ms = 50;
-
-std::string environment(const char* name, const char* fallback) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? value : fallback;
-}
 
 // The name of the group that owns the device, or empty.
 std::string device_group(const std::string& device) {
@@ -60,10 +57,20 @@ void close_quietly(int fd) {
     errno = saved;
 }
 
+bool means_unsupported(int error) { return error == ENOTTY || error == EINVAL; }
+
 }  // namespace
 
-std::string com_device(int port) {
-    return port == 2 ? environment("EEP_COM2", "/dev/ttyS1") : environment("EEP_COM1", "/dev/ttyS0");
+std::string low_latency_text(const driver_facts& facts) {
+    switch (facts.low_latency) {
+    case low_latency_result::on: return "on";
+    case low_latency_result::already_on: return "on already";
+    case low_latency_result::unsupported: return "unsupported";
+    case low_latency_result::ignored: return "ignored by the driver";
+    case low_latency_result::refused: return "refused (" + facts.refusal + ")";
+    case low_latency_result::not_asked: break;
+    }
+    return "not asked";
 }
 
 int serial_timeout_from(std::string_view text) {
@@ -111,19 +118,65 @@ std::unique_ptr<serial_port> serial_port::open(const std::string& device, serial
         return fail(error, problem, device);
     }
     const char* timeout = std::getenv("EEP_SERIAL_TIMEOUT_MS");
-    return std::unique_ptr<serial_port>(new serial_port(fd, serial_timeout_from(timeout ? timeout : "")));
+    auto port = std::unique_ptr<serial_port>(new serial_port(fd, serial_timeout_from(timeout ? timeout : "")));
+    port->ask_for_low_latency();
+    return port;
+}
+
+serial_port::serial_port(int fd, int timeout_ms)
+    : fd_(fd), timeout_ms_(timeout_ms), driver_(current_serial_driver()) {
+    termios settings{};
+    if (driver_.get_termios(fd_, settings) == 0) saved_settings_ = settings;
 }
 
 serial_port::~serial_port() {
+    give_back_low_latency();
+    if (saved_settings_) driver_.set_termios(fd_, *saved_settings_);
     ::ioctl(fd_, TIOCNXCL);
     ::close(fd_);
 }
 
+// The protocol waits for an answer to every byte, so an adapter that holds
+// received bytes back for its latency timer (16 ms on FTDI chips) would
+// make a write several times slower than the wire. The whole serial_struct
+// goes back with only the flag changed; a driver that refuses costs nothing.
+void serial_port::ask_for_low_latency() {
+    serial_struct info{};
+    int problem = driver_.get_serial(fd_, info);
+    if (problem == 0) {
+        facts_.uart_type = info.type;
+        if ((info.flags & ASYNC_LOW_LATENCY) != 0) {
+            facts_.low_latency = low_latency_result::already_on;
+            return;
+        }
+        info.flags |= ASYNC_LOW_LATENCY;
+        problem = driver_.set_serial(fd_, info);
+    }
+    if (problem != 0) {
+        facts_.low_latency = means_unsupported(problem) ? low_latency_result::unsupported : low_latency_result::refused;
+        if (!means_unsupported(problem)) facts_.refusal = std::strerror(problem);
+        return;
+    }
+    serial_struct now{};
+    const bool took = driver_.get_serial(fd_, now) == 0 && (now.flags & ASYNC_LOW_LATENCY) != 0;
+    facts_.low_latency = took ? low_latency_result::on : low_latency_result::ignored;
+    turned_low_latency_on_ = took;
+}
+
+// Only the flag is put back, on what the driver holds now.
+void serial_port::give_back_low_latency() {
+    if (!turned_low_latency_on_) return;
+    serial_struct info{};
+    if (driver_.get_serial(fd_, info) != 0) return;
+    info.flags &= ~ASYNC_LOW_LATENCY;
+    driver_.set_serial(fd_, info);
+}
+
 void serial_port::init() {
     termios settings{};
-    if (::tcgetattr(fd_, &settings) == 0) {
+    if (driver_.get_termios(fd_, settings) == 0) {
         set_line_settings(settings);
-        ::tcsetattr(fd_, TCSANOW, &settings);
+        driver_.set_termios(fd_, settings);
     }
     ::tcflush(fd_, TCIFLUSH);
     buffered_ = next_ = 0;

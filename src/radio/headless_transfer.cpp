@@ -4,7 +4,9 @@
 #include <memory>
 #include <ostream>
 
+#include "platform/safe_text.h"
 #include "radio/backup.h"
+#include "radio/port_offer.h"
 #include "radio/serial_link.h"
 #include "radio/serial_trace.h"
 
@@ -58,7 +60,11 @@ private:
     bool line_open_ = false;
 };
 
-void say(std::ostream& err, const std::string& message) { err << "eep: " << message << '\n' << std::flush; }
+// Messages carry device paths from settings files: no control bytes reach
+// the terminal.
+void say(std::ostream& err, const std::string& message) {
+    err << "eep: " << printable_on_terminal(message) << '\n' << std::flush;
+}
 
 std::unique_ptr<interruptible_serial_device> open_for_stream(const port_choice& port, transfer_direction direction,
                                                              std::string_view trace_option,
@@ -71,6 +77,7 @@ std::unique_ptr<interruptible_serial_device> open_for_stream(const port_choice& 
     std::unique_ptr<interruptible_serial_device> device = open_transfer_port(port, direction, trace, error);
     if (!device) {
         for (const std::string& message : port_failure_messages(port, error)) say(err, message);
+        advise_on_stream(port, trouble_opening(error, port.device), err);
     }
     return device;
 }
@@ -101,8 +108,12 @@ bool headless_write(const port_choice& port, std::ostream& err, progress_style s
     if (!device) return false;
     keep_backup(image, "write", err);
     stream_progress progress(err, transfer_direction::write, style);
-    std::uint8_t code = write_image(*device, image, [&progress](int page) { progress.show_page(page); });
-    return finish(code, transfer_direction::write, progress, trace.get(), err);
+    answer_watch watch(*device);
+    std::uint8_t code = write_image(watch, image, [&progress](int page) { progress.show_page(page); });
+    device.reset();
+    const bool written = finish(code, transfer_direction::write, progress, trace.get(), err);
+    if (code == result_timeout && watch.never_answered()) advise_on_stream(port, port_trouble::no_answer, err);
+    return written;
 }
 
 bool headless_read(const port_choice& port, std::ostream& err, progress_style style, std::string& backup_path,

@@ -70,6 +70,7 @@ public:
     void send_byte(std::uint8_t byte) override;
     std::optional<std::uint8_t> receive_byte() override;
     void set_wait_breaker(std::function<bool()> stop) override;
+    driver_facts facts() const override { return device_->facts(); }
 
 private:
     std::unique_ptr<interruptible_serial_device> device_;

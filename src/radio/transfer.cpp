@@ -11,7 +11,9 @@
 #include "cua/dialog.h"
 #include "cua/screen.h"
 #include "platform/keyboard.h"
+#include "platform/serial_devices.h"
 #include "radio/backup.h"
+#include "radio/port_offer.h"
 #include "radio/serial_link.h"
 #include "stdpanel/error.h"
 
@@ -161,7 +163,8 @@ private:
 };
 
 // The trace (EEP_TRACE) is opened first, so that its panel comes before the
-// port is taken, and a port that fails is noted in it.
+// port is taken, and a port that fails is noted in it. A port that is not
+// there may be mended by choosing an adapter.
 std::unique_ptr<interruptible_serial_device> open_for_panel(const port_choice& port, transfer_direction direction,
                                                             std::shared_ptr<serial_trace>& trace) {
     const std::string trace_file = trace_file_choice("");
@@ -172,6 +175,7 @@ std::unique_ptr<interruptible_serial_device> open_for_panel(const port_choice& p
     std::unique_ptr<interruptible_serial_device> device = open_transfer_port(port, direction, trace, error);
     if (!device) {
         for (const std::string& message : port_failure_messages(port, error, panel_width)) error_panel(message);
+        advise_on_screen(port, trouble_opening(error, port.device));
     }
     return device;
 }
@@ -250,7 +254,8 @@ int page_bar_cells(int page) { return page * bar_cells / last_page; }
 
 port_choice com_port_choice(int port) {
     const int number = port == 2 ? 2 : 1;
-    return {"COM" + std::to_string(number), com_device(number)};
+    com_device_choice device = com_device_of(number);
+    return {"COM" + std::to_string(number), std::move(device.device), device.source};
 }
 
 port_choice port_choice_from_argument(std::string_view text) {
@@ -266,8 +271,6 @@ std::vector<std::string> port_failure_messages(const port_choice& port, const se
     std::vector<std::string> messages{failure_text(port, error, width)};
     if (error.error == EACCES && !error.group.empty() && error.group != "root") {
         messages.push_back("Join group " + error.group + " to use the port, then log in again");
-    } else if (error.error == ENOENT && !port.name.empty()) {
-        messages.push_back("Set EEP_" + port.name + " to the port's device, e.g. /dev/ttyUSB0");
     }
     return messages;
 }
@@ -299,12 +302,28 @@ std::unique_ptr<interruptible_serial_device> open_transfer_port(const port_choic
                     std::to_string(serial_timeout_from(timeout ? timeout : "")) + " ms");
     }
     std::unique_ptr<interruptible_serial_device> device = open_port(port.device, error);
+    if (device && device->facts().uart_type == 0 && !is_usb_serial(port.device)) {
+        device.reset();
+        error = serial_open_error{ENXIO, no_hardware_reason, ""};
+    }
     if (!trace) return device;
     if (!device) {
         trace->note(failure_text(port, error, 0));
         return nullptr;
     }
+    const driver_facts facts = device->facts();
+    if (facts.low_latency != low_latency_result::not_asked) trace->note("low latency: " + low_latency_text(facts));
     return std::make_unique<traced_serial_device>(std::move(device), trace);
+}
+
+std::optional<std::uint8_t> answer_watch::receive_byte() {
+    std::optional<std::uint8_t> byte = device_.receive_byte();
+    if (byte) {
+        answered_ = true;
+    } else if (!answered_) {
+        never_answered_ = true;
+    }
+    return byte;
 }
 
 void note_transfer_end(serial_trace* trace, transfer_direction direction, std::uint8_t code) {
@@ -320,17 +339,21 @@ void note_transfer_end(serial_trace* trace, transfer_direction direction, std::u
 void write_all() {
     transfer_dialog dialog(transfer_direction::write);
     const memory_image image = encode_image();
+    const port_choice port = com_port_choice(com_port);
     std::shared_ptr<serial_trace> trace;
-    std::unique_ptr<interruptible_serial_device> device =
-        open_for_panel(com_port_choice(com_port), transfer_direction::write, trace);
+    std::unique_ptr<interruptible_serial_device> device = open_for_panel(port, transfer_direction::write, trace);
     if (!device) return;
     keep_backup(image, "write");
-    std::uint8_t code = write_image(*device, image, [&dialog](int page) { dialog.show_page(page); });
+    answer_watch watch(*device);
+    std::uint8_t code = write_image(watch, image, [&dialog](int page) { dialog.show_page(page); });
     device.reset();
     note_transfer_end(trace.get(), transfer_direction::write, code);
     report(transfer_direction::write, code);
+    if (code == result_timeout && watch.never_answered()) advise_on_screen(port, port_trouble::no_answer);
 }
 
+// A read waits for the radio as long as it takes, so a silent line tells
+// nothing about the port.
 void read_all() {
     transfer_dialog dialog(transfer_direction::read);
     std::shared_ptr<serial_trace> trace;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/port_config.h"
 #include "platform/serial_port.h"
 #include "radio/image_codec.h"
 #include "radio/serial_trace.h"
@@ -52,10 +53,12 @@ int page_percent(int page);
 int page_bar_cells(int page);
 
 // The port of a transfer: its name in messages ("COM1"; empty for a device
-// named directly) and the device.
+// named directly), the device, and for COM1 and COM2 where the device comes
+// from.
 struct port_choice {
     std::string name;
     std::string device;
+    device_source source = device_source::builtin;
 };
 // COM1 or COM2 by com_port's rule (2 is COM2, anything else COM1).
 port_choice com_port_choice(int port);
@@ -63,9 +66,10 @@ port_choice com_port_choice(int port);
 port_choice port_choice_from_argument(std::string_view text);
 
 // The messages for a port that cannot be opened, first the failure
-// ("Cannot open COM1 (/dev/ttyUSB0): Permission denied"), then what the
-// user can do about it, if anything. width > 0 shortens the device path so
-// that the first message fits.
+// ("Cannot open COM1 (/dev/ttyUSB0): Permission denied"), then, for a
+// permission refused, the group to join. width > 0 shortens the device path
+// so that the first message fits. A device that is not there is advised on
+// by radio/port_offer.h.
 std::vector<std::string> port_failure_messages(const port_choice& port, const serial_open_error& error,
                                                std::size_t width = 0);
 
@@ -83,13 +87,38 @@ std::unique_ptr<interruptible_serial_device> open_port(const std::string& device
 // the message fits.
 std::string trace_failure_message(const std::string& path, const std::string& reason, std::size_t width = 0);
 
-// Opens the port of a transfer as open_port does. With a trace, the
-// transfer is noted in it first (direction, port, device, timeout),
-// then either the port's failure or every byte through the device.
+// The reason given for a built-in port with no chip behind it: its driver
+// reports UART type 0 and it is no USB adapter (whose drivers leave the
+// type at 0). Such a port opens, but nothing goes over it.
+inline constexpr const char* no_hardware_reason = "No serial port hardware";
+
+// Opens the port of a transfer as open_port does, and refuses a port with
+// no hardware behind it (error ENXIO, no_hardware_reason). With a trace,
+// the transfer is noted in it first (direction, port, device, timeout),
+// then either the port's failure, or what its driver did with the request
+// for low latency and every byte through the device.
 std::unique_ptr<interruptible_serial_device> open_transfer_port(const port_choice& port,
                                                                 transfer_direction direction,
                                                                 const std::shared_ptr<serial_trace>& trace,
                                                                 serial_open_error& error);
+
+// A device whose first receive is watched: a box that never answered the
+// first byte of a write is a sign that the port is the wrong one.
+class answer_watch : public serial_device {
+public:
+    explicit answer_watch(serial_device& device) : device_(device) {}
+    // True when a receive got nothing before any byte had come.
+    bool never_answered() const { return never_answered_; }
+
+    void init() override { device_.init(); }
+    void send_byte(std::uint8_t byte) override { device_.send_byte(byte); }
+    std::optional<std::uint8_t> receive_byte() override;
+
+private:
+    serial_device& device_;
+    bool answered_ = false;
+    bool never_answered_ = false;
+};
 
 // Notes in the trace, if there is one, how the transfer ended: "OK",
 // "stopped by a key" or its failure message.

@@ -40,6 +40,29 @@ ENLARGE = "Please enlarge the terminal to 80x24"
 QUIT_KEYS = ("Alt-X or Ctrl-C: Exit", "Channel Table Not Saved: enlarge the terminal to save it.")
 
 
+def usb_serial_adapters_connected():
+    """Whether this machine has a USB serial adapter: a tty whose device
+    sits below a USB device (the one with the maker's IDs)."""
+    root = "/sys/class/tty"
+    for name in os.listdir(root) if os.path.isdir(root) else []:
+        device = os.path.realpath(os.path.join(root, name, "device"))
+        if not os.path.exists(os.path.join(root, name, "device")):
+            continue
+        for _ in range(6):
+            if os.path.exists(os.path.join(device, "idVendor")):
+                return True
+            device = os.path.dirname(device)
+    return False
+
+
+def advice_for_a_missing_port():
+    """What eep says after failing to open COM1 when EEP_COM1 names a
+    device that is not there: it depends on the adapters connected."""
+    if usb_serial_adapters_connected():
+        return "The device comes from EEP_COM1"
+    return "No USB serial adapter found"
+
+
 class ScreenRobustness(unittest.TestCase):
     def setUp(self):
         self.server = f"eep-robust-test-{os.getpid()}-{self.id().rsplit('.', 1)[1]}"
@@ -161,7 +184,7 @@ class ScreenRobustness(unittest.TestCase):
             ("the SAVE FILE AS panel", ["M-f", "a"], "SAVE FILE AS", ["Escape"]),
             ("the help viewer", ["F1"], "Back-track", ["Escape"]),
             ("the error panel", ["M-r", "w"], ("Cannot open COM1", "Press ANY key"), ["Enter"]),
-            ("the second error panel", [], ("Set EEP_COM1 to the port", "Press ANY key"), ["Enter"]),
+            ("the second error panel", [], (advice_for_a_missing_port(), "Press ANY key"), ["Enter"]),
             ("the exit question", ["Enter", "Enter", "M-x"], "Channel Table Not Saved.", ["n"]),
         ]
         for name, keys, text, closing in panels:

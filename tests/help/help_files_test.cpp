@@ -276,6 +276,7 @@ constexpr program_request program_requests[] = {
     {"CALL_CHANNEL", "F1 in the call channel panel"},
     {"SEND_RANGE", "F1 in the send range panel"},
     {"COM_PORT", "F1 in the COM PORT panel"},
+    {"USB_ADAPTERS", "F1 in the USB serial adapter panel"},
     {"FILE_PROMPT", "F1 in the file selection panel"},
     {"MENU", "F1 on the menu bar"},
     {"HYPE^*", "Help, Help on Help; F1 in the help viewer"},

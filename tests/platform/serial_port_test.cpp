@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/serial_driver.h"
 #include "support/scratch.h"
 
 namespace eep {
@@ -260,21 +262,7 @@ TEST(SerialPortOpen, FailuresSayWhy) {
     std::remove(file.c_str());
 }
 
-// --- Names and settings from the environment ------------------------------
-
-TEST(SerialPortNames, ComPortsMapToDevices) {
-    {
-        scoped_env com1("EEP_COM1", "/dev/ttyUSB0");
-        scoped_env com2("EEP_COM2", "/dev/ttyACM1");
-        EXPECT_EQ(com_device(1), "/dev/ttyUSB0");
-        EXPECT_EQ(com_device(2), "/dev/ttyACM1");
-        EXPECT_EQ(com_device(0), "/dev/ttyUSB0");
-    }
-    scoped_env com1("EEP_COM1", "");
-    scoped_env com2("EEP_COM2", nullptr);
-    EXPECT_EQ(com_device(1), "/dev/ttyS0");
-    EXPECT_EQ(com_device(2), "/dev/ttyS1");
-}
+// --- Settings from the environment -----------------------------------------
 
 TEST(SerialPortNames, WaitingTimeIsAPlainNumberOfMilliseconds) {
     struct timeout_case {
@@ -289,6 +277,180 @@ TEST(SerialPortNames, WaitingTimeIsAPlainNumberOfMilliseconds) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(serial_timeout_from(c.text), c.ms);
     }
+}
+
+// --- Giving the port back and low latency ----------------------------------
+
+// The pty's line in a state no serial program would leave it in: cooked,
+// echoing, 2400 baud, odd parity.
+termios cooked_line(int fd) {
+    termios line{};
+    ::tcgetattr(fd, &line);
+    line.c_iflag = ICRNL | IXON;
+    line.c_oflag = OPOST | ONLCR;
+    line.c_lflag = ICANON | ECHO | ISIG;
+    line.c_cflag = (line.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS7 | CREAD | HUPCL;
+    line.c_cc[VMIN] = 1;
+    line.c_cc[VTIME] = 5;
+    ::cfsetispeed(&line, B2400);
+    ::cfsetospeed(&line, B2400);
+    ::tcsetattr(fd, TCSANOW, &line);
+    ::tcgetattr(fd, &line);  // as the pty keeps it
+    return line;
+}
+
+bool same_line(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           ::cfgetospeed(&a) == ::cfgetospeed(&b) && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+TEST_F(SerialPort, LineSettingsAreGivenBackOnClose) {
+    const termios before = cooked_line(pty.slave);
+    auto port = open_port();
+    port->init();
+    termios during{};
+    ASSERT_EQ(::tcgetattr(pty.slave, &during), 0);
+    ASSERT_FALSE(same_line(during, before));
+    EXPECT_EQ(::cfgetospeed(&during), static_cast<speed_t>(B9600));
+    port.reset();
+    termios after{};
+    ASSERT_EQ(::tcgetattr(pty.slave, &after), 0);
+    EXPECT_TRUE(same_line(after, before));
+    EXPECT_EQ(::cfgetospeed(&after), static_cast<speed_t>(B2400));
+}
+
+// A pty has no serial_struct: low latency is not there to ask for.
+TEST_F(SerialPort, PseudoTerminalHasNoLowLatency) {
+    auto port = open_port();
+    EXPECT_EQ(port->facts().low_latency, low_latency_result::unsupported);
+    EXPECT_EQ(low_latency_text(port->facts()), "unsupported");
+    EXPECT_EQ(port->facts().uart_type, std::nullopt);
+}
+
+// A tty driver's serial_struct, played on top of the pty: the line
+// settings reach the pty, TIOCGSERIAL and TIOCSSERIAL are answered here.
+class fake_serial_driver : public serial_driver {
+public:
+    serial_struct held{};  // what the driver holds
+    int get_error = 0;
+    int set_error = 0;
+    bool ignores_low_latency = false;
+    std::vector<serial_struct> written;
+
+    int get_termios(int fd, termios& settings) override { return ::tcgetattr(fd, &settings) == 0 ? 0 : errno; }
+    int set_termios(int fd, const termios& settings) override {
+        return ::tcsetattr(fd, TCSANOW, &settings) == 0 ? 0 : errno;
+    }
+    int get_serial(int, serial_struct& info) override {
+        if (get_error != 0) return get_error;
+        info = held;
+        return 0;
+    }
+    int set_serial(int, const serial_struct& info) override {
+        written.push_back(info);
+        if (set_error != 0) return set_error;
+        held = info;
+        if (ignores_low_latency) held.flags &= ~ASYNC_LOW_LATENCY;
+        return 0;
+    }
+};
+
+class LowLatency : public SerialPort {
+protected:
+    LowLatency() {
+        driver.held.type = PORT_16550A;
+        driver.held.line = 3;
+        driver.held.baud_base = 115200;
+        driver.held.close_delay = 50;
+        driver.held.flags = ASYNC_SKIP_TEST;
+        previous = set_serial_driver(&driver);
+    }
+    ~LowLatency() override { set_serial_driver(previous); }
+
+    // The port still carries bytes both ways, whatever the driver said.
+    void expect_port_works(serial_port& port) {
+        port.init();
+        port.send_byte(0x55);
+        EXPECT_EQ(pty.box_receives(1), bytes{0x55});
+        pty.box_sends({0x02});
+        EXPECT_EQ(port.receive_byte(), std::optional<std::uint8_t>(0x02));
+    }
+
+    fake_serial_driver driver;
+    serial_driver* previous = nullptr;
+};
+
+bool same_but_flags(serial_struct a, serial_struct b) {
+    a.flags = b.flags = 0;
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+TEST_F(LowLatency, IsAskedForWithTheWholeStructAndGivenBack) {
+    const serial_struct before = driver.held;
+    auto port = open_port();
+    EXPECT_EQ(port->facts().low_latency, low_latency_result::on);
+    EXPECT_EQ(low_latency_text(port->facts()), "on");
+    EXPECT_EQ(port->facts().uart_type, std::optional<int>(PORT_16550A));
+    ASSERT_EQ(driver.written.size(), 1u);
+    EXPECT_TRUE(same_but_flags(driver.written[0], before));
+    EXPECT_EQ(driver.written[0].flags, static_cast<int>(ASYNC_SKIP_TEST | ASYNC_LOW_LATENCY));
+    expect_port_works(*port);
+
+    port.reset();
+    EXPECT_EQ(driver.written.size(), 2u);
+    EXPECT_EQ(driver.held.flags, static_cast<int>(ASYNC_SKIP_TEST));
+    EXPECT_TRUE(same_but_flags(driver.held, before));
+}
+
+// However the driver answers, the port opens and works, the trace can say
+// what happened, and a flag the program did not set is left alone.
+TEST_F(LowLatency, EveryAnswerOfTheDriverIsHarmless) {
+    struct driver_case {
+        const char* name;
+        int get_error;
+        int set_error;
+        bool already_on;
+        bool ignores;
+        const char* text;
+        std::size_t writes;  // while open, and in all after close
+        std::size_t writes_after_close;
+        bool on_after_close;
+    };
+    const driver_case cases[] = {
+        {"already on", 0, 0, true, false, "on already", 0, 0, true},
+        {"no such call", ENOTTY, 0, false, false, "unsupported", 0, 0, false},
+        {"call refused as invalid", EINVAL, 0, false, false, "unsupported", 0, 0, false},
+        {"setting unsupported", 0, EINVAL, false, false, "unsupported", 1, 1, false},
+        {"not permitted", 0, EPERM, false, false, "refused (Operation not permitted)", 1, 1, false},
+        {"reading fails", EIO, 0, false, false, "refused (Input/output error)", 0, 0, false},
+        {"flag dropped", 0, 0, false, true, "ignored by the driver", 1, 1, false},
+    };
+    for (const driver_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        driver.get_error = c.get_error;
+        driver.set_error = c.set_error;
+        driver.ignores_low_latency = c.ignores;
+        driver.held.flags = ASYNC_SKIP_TEST | (c.already_on ? ASYNC_LOW_LATENCY : 0);
+        driver.written.clear();
+        auto port = open_port();
+        ASSERT_TRUE(port);
+        EXPECT_EQ(low_latency_text(port->facts()), c.text);
+        EXPECT_EQ(driver.written.size(), c.writes);
+        expect_port_works(*port);
+        port.reset();
+        EXPECT_EQ(driver.written.size(), c.writes_after_close);
+        EXPECT_EQ((driver.held.flags & ASYNC_LOW_LATENCY) != 0, c.on_after_close);
+        EXPECT_NE(driver.held.flags & ASYNC_SKIP_TEST, 0);
+    }
+}
+
+// A built-in port without a chip says so through its UART type; an
+// adapter's driver may say 0 too, so telling them apart is left to the
+// caller, who knows which ports are adapters.
+TEST_F(LowLatency, UartTypeIsReported) {
+    driver.held.type = PORT_UNKNOWN;
+    auto port = open_port();
+    EXPECT_EQ(port->facts().uart_type, std::optional<int>(0));
 }
 
 }  // namespace

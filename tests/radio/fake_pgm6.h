@@ -93,6 +93,11 @@ public:
     int slow_page = -1;
     int slow_slices = 0;
     bool slow_answers = false;
+    // A box that is switched off (or a port with nothing on it) answers
+    // nothing at all.
+    bool switched_off = false;
+    // What the box's port says about its driver when opened.
+    driver_facts driver;
 
     // The user presses PTT: after `idle` receives that find nothing, the
     // radio begins sending, taking `slices` slices for its first byte.
@@ -132,6 +137,7 @@ public:
     }
 
     void set_wait_breaker(std::function<bool()> stop) override { stop_ = std::move(stop); }
+    driver_facts facts() const override { return driver; }
     bool has_breaker() const { return static_cast<bool>(stop_); }
 
 private:
@@ -147,6 +153,7 @@ private:
     bool faulty(box_fault f, int page) const { return fault == f && fault_page == page; }
 
     bool withheld(int page, std::size_t index) const {
+        if (switched_off) return true;
         if (!reading_ && index == 10 && faulty(box_fault::lost_answer, page)) return true;
         if (reading_ && index == 3 && faulty(box_fault::ack_unanswered, page)) return true;
         return false;
@@ -265,6 +272,7 @@ public:
     void send_byte(std::uint8_t byte) override { device_.send_byte(byte); }
     std::optional<std::uint8_t> receive_byte() override { return device_.receive_byte(); }
     void set_wait_breaker(std::function<bool()> stop) override { device_.set_wait_breaker(std::move(stop)); }
+    driver_facts facts() const override { return device_.facts(); }
 
 private:
     interruptible_serial_device& device_;

@@ -205,6 +205,36 @@ TEST_F(Trace, TransfersAppendAfterWhatIsThereAndFailedPortsAreNoted) {
     EXPECT_EQ(lines, expected);
 }
 
+// What the port's driver did with the request for low latency follows the
+// transfer's first line; a port with no hardware behind it is refused.
+TEST_F(Trace, TheDriversAnswerToLowLatencyIsNoted) {
+    struct driver_case {
+        const char* name;
+        driver_facts facts;
+        std::vector<std::string> first_lines;
+    };
+    const driver_case cases[] = {
+        {"on", {low_latency_result::on, "", 4}, {"# write /dev/ttyUSB0, timeout 250 ms", "# low latency: on"}},
+        {"pty", {low_latency_result::unsupported, "", std::nullopt},
+         {"# write /dev/ttyUSB0, timeout 250 ms", "# low latency: unsupported"}},
+        {"refused", {low_latency_result::refused, "Operation not permitted", 4},
+         {"# write /dev/ttyUSB0, timeout 250 ms", "# low latency: refused (Operation not permitted)"}},
+        {"a test's device", {}, {"# write /dev/ttyUSB0, timeout 250 ms", "> 02"}},
+        {"no hardware", {low_latency_result::on, "", 0},
+         {"# write /dev/ttyUSB0, timeout 250 ms", "# Cannot open /dev/ttyUSB0: No serial port hardware"}},
+    };
+    for (const driver_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(path.c_str());
+        box = test::fake_pgm6{};
+        box.driver = c.facts;
+        write(path);
+        std::vector<std::string> lines = read_trace(path);
+        lines.resize(std::min(lines.size(), c.first_lines.size()));
+        EXPECT_EQ(lines, c.first_lines);
+    }
+}
+
 TEST_F(Trace, NewFileIsReadableByAllWritableByTheUser) {
     ::mode_t old_mask = ::umask(0);
     ASSERT_TRUE(write(path));

@@ -25,6 +25,7 @@
 #include "radio/fake_pgm6.h"
 #include "radio/serial_link.h"
 #include "radio/transfer.h"
+#include "support/device_tree.h"
 #include "support/scratch.h"
 #include "tables/channel_table.h"
 
@@ -147,6 +148,7 @@ protected:
     }
 
     temporary_home home;
+    device_tree devices;  // none but those a test adds
     scoped_env com1{"EEP_COM1", "/dev/fake-com1"};
     scoped_env com2{"EEP_COM2", "/dev/fake-com2"};
     fake_pgm6 box;

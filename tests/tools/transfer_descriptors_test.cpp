@@ -4,11 +4,6 @@
 // whether the transfer went through, failed on a fault or lost its line.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,19 +16,15 @@
 #include <vector>
 
 #include "radio/headless_transfer.h"
+#include "simulator_process.h"
 #include "radio/serial_link.h"
 #include "radio/transfer.h"
 #include "tables/channel_table.h"
-
-extern char** environ;
 
 namespace eep {
 namespace {
 
 namespace fs = std::filesystem;
-using steady = std::chrono::steady_clock;
-
-constexpr std::chrono::seconds startup_time{10};
 
 // The open descriptors of this process, each with what it refers to.
 std::map<int, std::string> open_descriptors() {
@@ -51,70 +42,6 @@ std::string describe(const std::map<int, std::string>& descriptors) {
     for (const auto& [fd, target] : descriptors) text += std::to_string(fd) + " -> " + target + "\n";
     return text;
 }
-
-// pgm6sim as a child process; its stdout gives the port, its stdin ends it.
-class simulator {
-public:
-    explicit simulator(const std::vector<std::string>& args) {
-        int in[2], out[2];
-        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        std::vector<char*> argv{const_cast<char*>(PGM6SIM_BINARY), const_cast<char*>("--quiet")};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        const int rc = ::posix_spawn(&pid_, PGM6SIM_BINARY, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(in[0]);
-        ::close(out[1]);
-        stdin_ = in[1];
-        stdout_ = out[0];
-        if (rc != 0) throw std::runtime_error("posix_spawn");
-        port_ = first_line();
-    }
-    ~simulator() {
-        [[maybe_unused]] ssize_t ignored = ::write(stdin_, "quit\n", 5);
-        ::close(stdin_);
-        ::close(stdout_);
-        const auto deadline = steady::now() + startup_time;
-        int status = 0;
-        while (::waitpid(pid_, &status, WNOHANG) == 0) {
-            if (steady::now() > deadline) {
-                ::kill(pid_, SIGKILL);
-                ::waitpid(pid_, &status, 0);
-                break;
-            }
-            ::poll(nullptr, 0, 10);
-        }
-    }
-    simulator(const simulator&) = delete;
-    simulator& operator=(const simulator&) = delete;
-
-    const std::string& port() const { return port_; }
-
-private:
-    std::string first_line() {
-        const auto deadline = steady::now() + startup_time;
-        std::string line;
-        while (line.empty() || line.back() != '\n') {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady::now()).count();
-            pollfd p{stdout_, POLLIN, 0};
-            char c = 0;
-            if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0 || ::read(stdout_, &c, 1) != 1)
-                throw std::runtime_error("pgm6sim announced no port");
-            line += c;
-        }
-        line.pop_back();
-        return line;
-    }
-
-    pid_t pid_ = -1;
-    int stdin_ = -1;
-    int stdout_ = -1;
-    std::string port_;
-};
 
 class TransferDescriptors : public ::testing::Test {
 protected:
@@ -170,7 +97,7 @@ TEST_F(TransferDescriptors, HundredTransfersLeaveNoDescriptorOpen) {
         const std::string link = dir + "/port";
         std::vector<std::string> args{"--image", dir + "/radio.img", "--link", link};
         args.insert(args.end(), c.simulator_args.begin(), c.simulator_args.end());
-        simulator sim(args);
+        test::simulator_process sim(args);
         const bool missing_port = std::string(c.name) == "port that is not there";
         const port_choice port{"", missing_port ? dir + "/no-such-port" : link};
 
