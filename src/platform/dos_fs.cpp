@@ -532,16 +532,6 @@ read_status dos_read_file(std::string_view path, std::string& data) {
             status = {false, std::strerror(ENOENT)};
             return ENOENT;
         }
-        struct stat info {};
-        if (::stat(host->c_str(), &info) != 0) {
-            int error = errno;
-            status = {false, std::strerror(error)};
-            return error;
-        }
-        if (!S_ISREG(info.st_mode)) {
-            status = {false, S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file"};
-            return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-        }
         status = read_whole_file(*host, data);
         return status.ok ? 0 : device_error_of(status.reason, EINVAL);
     });
@@ -553,12 +543,12 @@ save_status dos_write_file(std::string_view path, std::string_view data) {
     device_call(drive_of(path), true, [&](int injected) {
         if (injected != 0) {
             save_failure failure = injected == EIO ? save_failure::cannot_write : save_failure::cannot_create;
-            status = {failure, std::strerror(injected)};
+            status = {failure, std::strerror(injected), {}};
             return injected;
         }
         std::optional<std::string> host = resolve_dos_path(path);
         if (!host) {
-            status = {save_failure::cannot_create, std::strerror(ENOENT)};
+            status = {save_failure::cannot_create, std::strerror(ENOENT), {}};
             return ENOENT;
         }
         status = write_file_safely(*host, data);

@@ -2,6 +2,8 @@
 // the terminal is given back first. Tests install a handler that throws.
 #pragma once
 
+#include <csignal>
+
 namespace eep {
 
 using end_handler = void (*)(int status);
@@ -21,5 +23,30 @@ void run_restore_hook();
 void set_final_message(const char* text);
 
 [[noreturn]] void end_program(int status);
+
+// The temporary file of a save in progress, which must not outlive the
+// process when a signal ends it: the handlers of ending signals call
+// remove_unfinished_file (the terminal's do), and while a file is kept here
+// and SIGTERM, SIGINT, SIGHUP or SIGQUIT would simply end the process (the
+// command-line options install no handlers), a handler that removes the file
+// first stands in for that time. One file at a time; the path is copied
+// into a fixed buffer.
+void keep_unfinished_file(const char* path);
+void forget_unfinished_file();
+// Async-signal-safe, and does nothing when no file is kept.
+void remove_unfinished_file();
+
+// Holds back the ending signals while it lives, so that a file can be made
+// and kept, or renamed and forgotten, without a signal in between.
+class ending_signals_held {
+public:
+    ending_signals_held();
+    ~ending_signals_held();
+    ending_signals_held(const ending_signals_held&) = delete;
+    ending_signals_held& operator=(const ending_signals_held&) = delete;
+
+private:
+    sigset_t previous_;
+};
 
 }  // namespace eep
