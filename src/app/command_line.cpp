@@ -66,11 +66,9 @@ constexpr const char* help_text =
     "                              OUT is replaced only with --force\n"
     "  eep --help                  show this text\n"
     "  eep --version               show the version\n"
-    "\n"
-    "A file to read (FILE, IMG, IN.csv, TABLEFILE) may be -, standard input;\n"
-    "only regular files are read, of at most 4 MiB.\n"
-    "\n"
-    "Exit status: 0 success, 1 the work failed, 2 wrong arguments.\n";
+    "\n";
+
+constexpr const char* exit_status_text = "Exit status: 0 success, 1 the work failed, 2 wrong arguments.\n";
 
 using arguments = std::vector<std::string>;
 
@@ -359,7 +357,9 @@ void show_files(std::ostream& out) {
 
 int help_command(command_context& context, const arguments& args) {
     if (!args.empty()) return usage_error(context, "--help takes no arguments");
-    context.out << help_text;
+    context.out << help_text << "A file to read (FILE, IMG, IN.csv, TABLEFILE) may be -, standard input;\n"
+                << "only regular files are read, of at most " << (file_size_limit >> 20) << " MiB.\n\n"
+                << exit_status_text;
     show_files(context.out);
     return exit_ok;
 }

@@ -196,6 +196,8 @@ TEST_F(FilePanelTest, EveryFileIsListedAndPickedByItsDosName) {
     const alias_case cases[] = {
         {"a case group", {"UPPER.TXT", "Upper.Txt", "upper.txt"}, {"UPPER~1.TXT", "UPPER~2.TXT", "UPPER~3.TXT"}, 2,
          "D:\\PICK\\UPPER~3.TXT", "upper.txt "},
+        {"a pair, neither exactly as typed", {"upper.txt", "Upper.Txt"}, {"UPPER~1.TXT", "UPPER~2.TXT"}, 1,
+         "D:\\PICK\\UPPER~2.TXT", "upper.txt "},
         {"spaces", {"my radio.txt", "hf.txt"}, {"hf.txt", "MYRADI~1.TXT"}, 1, "D:\\PICK\\MYRADI~1.TXT",
          "my radio.txt "},
         {"a name too long for the field", {long_name, "hf.txt"}, {"LLLLLL~1.TXT", "hf.txt"}, 0,
