@@ -25,10 +25,18 @@ struct child_outcome {
     std::string output;     // what the body returned
 };
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define EEP_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define EEP_TEST_SANITIZED 1
+#endif
+#endif
+
 // Keeps a runaway child from taking the machine's memory; sanitizers need
 // their address space unlimited.
 inline void limit_child_memory() {
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#ifndef EEP_TEST_SANITIZED
     const rlimit memory{std::size_t{1} << 30, std::size_t{1} << 30};
     ::setrlimit(RLIMIT_AS, &memory);
 #endif
