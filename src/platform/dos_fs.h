@@ -167,11 +167,11 @@ struct dos_find {
 };
 
 // Searches the directory of pattern (a DOS path whose last component may
-// hold wildcards) for entries matching it by their DOS or their host name. Entries with fa_hidden, fa_system
-// or fa_direc are reported only when attributes holds those bits; read-only
-// and plain entries always. "." and ".." are reported in every directory but
-// a drive's root, as DOS does. Entries come sorted by host name (byte
-// order).
+// hold wildcards) for entries matching it by their DOS or their host name.
+// Entries with fa_hidden, fa_system or fa_direc are reported only when
+// attributes holds those bits; read-only and plain entries always. "." and
+// ".." are reported in every directory but a drive's root, as DOS does.
+// Entries come sorted by host name (byte order).
 // Returns dos_ok with the first entry in f, dos_path_not_found when the
 // directory does not exist (or the drive does not), or dos_no_more_files
 // when nothing matched.
