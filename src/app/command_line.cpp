@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -78,15 +77,20 @@ constexpr const char* help_text =
     "                              folders of the settings, backups and rescues\n"
     "  eep --help                  show this text\n"
     "  eep --version               show the version\n"
-    "\n"
-    "Exit status: 0 success, 1 the work failed, 2 wrong arguments.\n";
+    "\n";
+
+constexpr const char* exit_status_text = "Exit status: 0 success, 1 the work failed, 2 wrong arguments.\n";
 
 using arguments = std::vector<std::string>;
 
 struct command_context {
     std::ostream& out;
     std::ostream& err;
+    bool input_taken = false;  // standard input was read already
 };
+
+// The name that stands for standard input among the files to read.
+constexpr std::string_view standard_input_name = "-";
 
 int usage_error(command_context& context, std::string_view problem) {
     context.err << "eep: " << problem << "\n" << usage_text;
@@ -98,8 +102,16 @@ int fail(command_context& context, const std::string& name, std::string_view rea
     return exit_failure;
 }
 
+// Reads a file named as an input, or standard input for "-".
 bool read_file(command_context& context, const std::string& path, std::string& data) {
-    read_status status = read_whole_file(path, data);
+    read_status status;
+    if (path == standard_input_name) {
+        status = context.input_taken ? read_status{false, "standard input was read already"}
+                                     : read_standard_input(data);
+        context.input_taken = true;
+    } else {
+        status = read_whole_file(path, data);
+    }
     if (!status.ok) fail(context, path, status.reason);
     return status.ok;
 }
@@ -133,7 +145,7 @@ int to_image_command(command_context& context, const arguments& args) {
     memory_image image = encode_image();
     save_status status =
         write_file_safely(args[1], std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
-    if (!status.ok()) return fail(context, args[1], status.reason);
+    if (!status.ok()) return fail(context, args[1], status.explained());
     return exit_ok;
 }
 
@@ -247,7 +259,7 @@ int export_csv_command(command_context& context, const arguments& args) {
     if (!load_tables(context, args[0], diagnostic)) return exit_failure;
     if (!diagnostic.empty()) return fail(context, args[0], diagnostic);
     save_status status = write_file_safely(args[1], export_chirp_csv());
-    if (!status.ok()) return fail(context, args[1], status.reason);
+    if (!status.ok()) return fail(context, args[1], status.explained());
     std::string left_out = export_left_out();
     if (!left_out.empty()) context.err << "eep: " << args[0] << ": " << left_out << "\n";
     return exit_ok;
@@ -347,7 +359,8 @@ void show_files(std::ostream& out) {
     out << "\nFiles:\n";
     for (const place& p : places) {
         const std::string path = default_dir(p.name);
-        const bool missing = p.must_be_readable && !std::ifstream(path).is_open();
+        std::string ignored;
+        const bool missing = p.must_be_readable && !read_whole_file(path, ignored).ok;
         out << "  " << p.what << std::string(14 - std::string_view(p.what).size(), ' ') << path
             << (missing ? " (cannot be read)" : "") << "\n";
     }
@@ -355,7 +368,9 @@ void show_files(std::ostream& out) {
 
 int help_command(command_context& context, const arguments& args) {
     if (!args.empty()) return usage_error(context, "--help takes no arguments");
-    context.out << help_text;
+    context.out << help_text << "A file to read (FILE, IMG, IN.csv, TABLEFILE) may be -, standard input;\n"
+                << "only regular files are read, of at most " << (file_size_limit >> 20) << " MiB.\n\n"
+                << exit_status_text;
     show_files(context.out);
     return exit_ok;
 }

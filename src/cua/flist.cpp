@@ -57,9 +57,10 @@ void put_entries(const Flist flist, int start, int selected) {
         }
     }
     if (flist->count > g.cells()) update_scroll_bar(g.r, g.c + scroll_bar_column, g.h, selected, flist->count);
-    if (flist->count > 0 && selected >= 1 && selected <= flist->count)
-        put_part_text(flist->info_y, flist->info_x, flist->list[selected - 1], info_width, color_data.menu_text_color,
-                      ' ');
+    if (flist->count > 0 && selected >= 1 && selected <= flist->count) {
+        const std::string* lines = flist->descriptions != nullptr ? flist->descriptions : flist->list;
+        put_part_text(flist->info_y, flist->info_x, lines[selected - 1], info_width, color_data.menu_text_color, ' ');
+    }
     else
         put_area(flist->info_y, flist->info_x, 1, info_width, 1, ' ', 0);
 }
@@ -209,7 +210,7 @@ void keep_in_bounds(int& s, int& e, int cells, int count) {
 
 Flist create_flist(Dialog dialog, int y, int x, int height, std::string_view title, std::string_view summary,
                    const std::string* list, int count, int* start, int* element_selected, int info_y, int info_x,
-                   std::string_view path, String string) {
+                   std::string_view path, String string, const std::string* descriptions) {
     Flist flist = new (std::nothrow) flist_handle{};
     if (flist == nullptr) tcua_assertfail(library_banner, "FLIST", __LINE__);
     try {
@@ -227,6 +228,7 @@ Flist create_flist(Dialog dialog, int y, int x, int height, std::string_view tit
     flist->info_y = dialog->win->y + info_y;
     flist->info_x = dialog->win->x + info_x;
     flist->string = string;
+    flist->descriptions = descriptions;
 
     const geometry g = geometry_of(flist);
     int s = *start, e = *element_selected;

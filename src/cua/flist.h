@@ -9,6 +9,8 @@
 // Entries are texts whose first twelve characters are the file name padded
 // with spaces, then a space and a description; the name ends at the first
 // space. Entry numbers are 1-based; the first visible one is always odd.
+// The description line shows the selected entry, or the caller's own text
+// for it where the caller gives descriptions (one per entry).
 #pragma once
 
 #include <string>
@@ -29,6 +31,7 @@ struct flist_handle {
     int info_x;                // screen column of the description line
     std::string path;          // directory path ending with a backslash
     String string;             // the caller's field that gets path and name
+    const std::string* descriptions;  // the caller's, one per entry; null: the entries
 };
 using Flist = flist_handle*;
 
@@ -36,7 +39,7 @@ using Flist = flist_handle*;
 // the description line at (info_y, info_x), also relative to the dialog.
 Flist create_flist(Dialog dialog, int y, int x, int height, std::string_view title, std::string_view summary,
                    const std::string* list, int count, int* start, int* element_selected, int info_y, int info_x,
-                   std::string_view path, String string);
+                   std::string_view path, String string, const std::string* descriptions = nullptr);
 
 // Runs the key loop until a key of the critical key list in force, which it
 // returns; with entries, the positions are written back.

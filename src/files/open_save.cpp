@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 #include "cua/dialog.h"
 #include "cua/screen.h"
@@ -23,6 +24,7 @@ constexpr const char* module = "FILE";
 constexpr const char* cannot_open_file = "File Not Found or Cannot Open File";
 constexpr const char* overwrite_question = "File Exists.  Overwrite?";
 constexpr const char* field_help_line = " |F1| Help  |Tab| Next Field  |Shift-Tab| Previous Field";
+constexpr std::size_t panel_width = 68;  // the widest message the error panel shows
 
 int ask_when_unsaved() {
     if (is_saved == 1) return 1;
@@ -62,24 +64,39 @@ private:
     screen_element* cells_;
 };
 
+// The host file the current table file is tied to: where the last Open or
+// Save found it, so that a later Save writes exactly that file whatever
+// came or went in its folder since. It holds while `filename` is the name
+// it was found by.
+struct tied_file {
+    std::string name;
+    dos_file file;
+};
+tied_file current_file;
+
+void tie(const std::string& name, dos_file file) { current_file = {name, std::move(file)}; }
+
 // The panel on working copies; they reach the globals only when the
-// command succeeds.
+// command succeeds. The name is found as typed (an exact name first) and
+// held in upper case.
 struct choice {
     key_code key = key::enter;
+    std::string typed;
     std::string name;
     std::string spec;
 };
 
 choice choose_file(const char* title) {
-    choice chosen{key::enter, filename, filespec};
+    choice chosen{key::enter, filename, filename, filespec};
     field_help help;
-    chosen.key = file_panel(title, 1, chosen.name, chosen.spec, &filename_history, 0, nullptr);
-    chosen.name = upper_case(std::move(chosen.name));
+    chosen.key = file_panel(title, 1, chosen.typed, chosen.spec, &filename_history, 0, nullptr);
+    chosen.name = upper_case(chosen.typed);
     return chosen;
 }
 
-bool may_overwrite(std::string_view name) {
-    if (!dos_file_exists(name) || is_directory(name) != 0) return true;
+bool may_overwrite(const dos_file& target) {
+    const std::optional<int> attributes = dos_file_attributes(target);
+    if (!attributes || (*attributes & fa_direc) != 0) return true;
     return confirmation_panel(8, overwrite_question) == 1;
 }
 
@@ -89,23 +106,36 @@ void reset_tables() {
     new_band_list();
 }
 
+// A path cut at its start to fit the error panel.
+std::string shortened(const std::string& path, std::size_t room) {
+    if (path.size() <= room) return path;
+    return "..." + path.substr(path.size() - (room - 3));
+}
+
 // Writes the tables through the safe writer: the old file stays whole
-// unless every byte reached the disk.
-void write_tables(std::string_view name) {
-    const save_status status = dos_write_file(name, format_table_file());
-    save_reason = status.reason;
+// unless every byte reached the disk. True when written.
+bool write_tables(const dos_file& target) {
+    const save_status status = dos_write_file(target, format_table_file());
+    save_reason = status.explained();
     switch (status.failure) {
-    case save_failure::none: is_saved = 1; return;
-    case save_failure::cannot_create: error_panel(cannot_open_for_output); return;
-    case save_failure::cannot_write: error_panel(write_failed); return;
+    case save_failure::none: is_saved = 1; return true;
+    case save_failure::cannot_create: error_panel(cannot_open_for_output); return false;
+    case save_failure::cannot_write: break;
     }
+    error_panel(write_failed);
+    if (!status.rescue_copy.empty()) {
+        const std::string lead = "Old Contents Kept In ";
+        error_panel(lead + shortened(status.rescue_copy, panel_width - lead.size()));
+    }
+    return false;
 }
 
 // Reads the tables from the named file; false when it could not be opened
 // or is faulty, with the message shown and the tables blank.
-bool read_tables(const std::string& name) {
+bool read_tables(const std::string& name, dos_file& found) {
     std::string contents;
-    if (static_cast<int>(name.size()) > file_text_size || !dos_read_file(name, contents).ok) {
+    if (static_cast<int>(name.size()) > file_text_size || dos_locate_input(name, found) != 0 ||
+        !dos_read_file(found, contents).ok) {
         error_panel(cannot_open_file);
         return false;
     }
@@ -121,37 +151,50 @@ void open(std::string_view file) {
     if (file.empty()) {
         chosen = choose_file("OPEN FILE");
     } else {
-        chosen = {key::enter, upper_case(std::string(file)), filespec};
+        chosen = {key::enter, std::string(file), upper_case(std::string(file)), filespec};
     }
     if (chosen.key == key::esc) return;
 
     reset_tables();
-    if (!read_tables(chosen.name)) return;
+    dos_file found;
+    if (!read_tables(chosen.typed, found)) return;
     filename = std::move(chosen.name);
     filespec = std::move(chosen.spec);
+    tie(filename, std::move(found));
     update_title();
     after_open_hook();
 }
 
 void save() {
-    if (!may_overwrite(filename)) return;
-    write_tables(filename);
-}
-
-// The target is tried for writing without emptying it; only the safe
-// writer ever replaces its contents.
-void save_as() {
-    choice chosen = choose_file("SAVE FILE AS");
-    if (chosen.key == key::esc) return;
-    if (!may_overwrite(chosen.name)) return;
-    if (dos_test_output(chosen.name) != 0) {
+    dos_file target;
+    if (current_file.name == filename) {
+        target = current_file.file;
+    } else if (dos_locate_output(filename, target) != 0) {
         error_panel(cannot_open_for_output);
         return;
     }
+    if (!may_overwrite(target)) return;
+    if (write_tables(target)) tie(filename, std::move(target));
+}
+
+// The target is tried for writing without touching it; only the safe
+// writer ever makes or replaces it, and the new name is taken only once the
+// tables are written.
+void save_as() {
+    choice chosen = choose_file("SAVE FILE AS");
+    if (chosen.key == key::esc) return;
+    dos_file target;
+    const int located = dos_locate_output(chosen.typed, target);
+    if (located == 0 && !may_overwrite(target)) return;
+    if (located != 0 || dos_test_output(target) != 0) {
+        error_panel(cannot_open_for_output);
+        return;
+    }
+    if (!write_tables(target)) return;
     filename = std::move(chosen.name);
     filespec = std::move(chosen.spec);
+    tie(filename, std::move(target));
     update_title();
-    write_tables(filename);
 }
 
 // The commands copy names about; running out of memory there is fatal.
@@ -182,6 +225,8 @@ void save_file() {
 void saveas_file() {
     guarded(__LINE__, save_as);
 }
+
+void forget_table_file() { current_file = {}; }
 
 void update_title() {
     put_box(1, 1, 12, 50, 3, color_data.menu_border_color);

@@ -29,6 +29,11 @@ void open_file(std::string_view file);
 void save_file();
 void saveas_file();
 
+// Open and the saves tie the current file name to the host file they found
+// it as, so that a later Save writes exactly that file. This forgets it, as
+// at start-up: the next Save finds the name afresh.
+void forget_table_file();
+
 // Redraws the main channel list's frame with the file name centred in it.
 void update_title();
 

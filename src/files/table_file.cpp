@@ -237,7 +237,7 @@ std::string format_table_file() {
 
 std::string save_table_file(const std::string& path) {
     save_status status = write_file_safely(path, format_table_file());
-    save_reason = status.reason;
+    save_reason = status.explained();
     switch (status.failure) {
     case save_failure::none:
         is_saved = 1;

@@ -12,6 +12,9 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <functional>
+#include <map>
+#include <set>
 #include <utility>
 
 namespace eep {
@@ -40,12 +43,6 @@ int injected_times = 0;
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return upper(x) == upper(y);
-           });
-}
 
 std::string host_join(const std::string& dir, std::string_view name) {
     std::string path = dir;
@@ -174,40 +171,206 @@ bool entry_exists(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-// The name of the entry of dir that is name: exactly, else the only one
-// equal ignoring case, else name itself.
-std::string resolve_component(const std::string& dir, const std::string& name) {
-    if (entry_exists(host_join(dir, name))) return name;
+bool has_wildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+std::string upper_form(std::string_view name) {
+    std::string text(name);
+    for (char& c : text) c = upper(c);
+    return text;
+}
+
+std::string lower_form(std::string_view name) {
+    std::string text(name);
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// The names of a directory's entries but "." and ".."; 0 or the system's
+// error.
+int list_names(const std::string& dir, std::vector<std::string>& names) {
+    names.clear();
     DIR* stream = ::opendir(dir.c_str());
-    if (stream == nullptr) return name;
+    if (stream == nullptr) return errno;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(stream);
+        if (entry == nullptr) break;
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    const int error = errno;
+    ::closedir(stream);
+    return error;
+}
+
+// ----------------------------------------------------------------- aliases
+
+// A name DOS cannot say: one that holds a space, a wildcard, a separator,
+// a drive colon or a control character.
+bool unsayable(std::string_view name) {
+    return std::any_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return c == ' ' || c == '*' || c == '?' || c == '\\' || c == ':' || byte < 0x20 || byte == 0x7F;
+    });
+}
+
+bool alias_char(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
+}
+
+// The part of a host name an alias keeps: upper case, without spaces and
+// dots, other characters DOS does not allow as '_'.
+std::string alias_text(std::string_view part) {
+    std::string text;
+    for (char c : part) {
+        if (c == ' ' || c == '.') continue;
+        c = upper(c);
+        text += alias_char(c) ? c : '_';
+    }
+    return text;
+}
+
+// The alias of a host name with its number: the start of the name, "~N",
+// and the first three characters of the extension, in eight plus three.
+std::string alias_of(std::string_view host, unsigned number) {
+    const std::size_t lead = host.find_first_not_of('.');
+    host.remove_prefix(lead == std::string_view::npos ? host.size() : lead);
+    const std::size_t dot = host.rfind('.');
+    std::string base = alias_text(host.substr(0, dot));
+    std::string ext = dot == std::string_view::npos ? std::string() : alias_text(host.substr(dot + 1)).substr(0, 3);
+    if (base.empty()) base = "_";
+    const std::string tail = "~" + std::to_string(number);
+    base.resize(std::min(base.size(), std::size_t{8} > tail.size() ? 8 - tail.size() : 1));
+    return base + tail + (ext.empty() ? "" : "." + ext);
+}
+
+// One directory's host names with their DOS names (see dos_names_for).
+struct named_entry {
+    std::string host;
+    std::string dos;
+};
+
+std::vector<named_entry> name_entries(const std::vector<std::string>& hosts, std::size_t dir_length) {
+    const std::vector<std::string> dos = dos_names_for(hosts, dir_length);
+    std::vector<named_entry> entries;
+    entries.reserve(hosts.size());
+    for (std::size_t i = 0; i < hosts.size(); ++i) entries.push_back({hosts[i], dos[i]});
+    return entries;
+}
+
+// The DOS name of each of parts, host names below root, as its own
+// directory names it. A part that cannot be listed keeps its host name.
+std::vector<std::string> dos_names_of_parts(const std::string& root, const std::vector<std::string>& parts) {
+    std::vector<std::string> result;
+    std::size_t length = 3;  // "X:\"
+    std::string dir = root;
+    std::vector<std::string> names;
+    for (const std::string& part : parts) {
+        std::string dos = part;
+        if (list_names(dir, names) == 0) {
+            const auto at = std::find(names.begin(), names.end(), part);
+            if (at != names.end())
+                dos = dos_names_for(names, length)[static_cast<std::size_t>(at - names.begin())];
+        }
+        length += dos.size() + 1;
+        result.push_back(std::move(dos));
+        dir = host_join(dir, part);
+    }
+    return result;
+}
+
+std::size_t dos_length_of(const std::string& root, const std::vector<std::string>& parts) {
+    std::size_t length = 3;
+    for (const std::string& dos : dos_names_of_parts(root, parts)) length += dos.size() + 1;
+    return length;
+}
+
+// ----------------------------------------------------------- path resolution
+
+// How the last component of a path was found.
+enum class found_as {
+    entry,         // an entry of the host
+    missing,       // no entry; the folders before it exist
+    no_folder,     // a folder of the path is missing or not one entry
+    refused,       // a wildcard, or several entries equal ignoring case and none exactly
+};
+
+// The host entry of dir that name stands for: the entry of exactly that
+// name, else the one equal ignoring case, else the one whose alias it is.
+// name is replaced by the entry's host name when found.
+found_as resolve_component(const std::string& dir, std::string& name, const std::function<std::size_t()>& dir_length) {
+    if (has_wildcard(name)) return found_as::refused;
+    if (entry_exists(host_join(dir, name))) return found_as::entry;
+    std::vector<std::string> names;
+    if (list_names(dir, names) != 0) return found_as::missing;
+    const std::string wanted = upper_form(name);
+    std::size_t matches = 0;
     std::string match;
-    int matches = 0;
-    while (const dirent* entry = ::readdir(stream)) {
-        if (same_ignoring_case(entry->d_name, name)) {
-            match = entry->d_name;
+    for (const std::string& entry : names) {
+        if (upper_form(entry) == wanted) {
+            match = entry;
             ++matches;
         }
     }
-    ::closedir(stream);
-    return matches == 1 ? match : name;
-}
-
-// Replaces each component by the host entry it names.
-void resolve_parts(const std::string& root, std::vector<std::string>& parts) {
-    std::string dir = root;
-    for (std::string& part : parts) {
-        part = resolve_component(dir, part);
-        dir = host_join(dir, part);
+    if (matches > 1) return found_as::refused;
+    if (matches == 1) {
+        name = std::move(match);
+        return found_as::entry;
     }
+    for (const named_entry& entry : name_entries(names, dir_length())) {
+        if (upper_form(entry.dos) == wanted) {
+            name = entry.host;
+            return found_as::entry;
+        }
+    }
+    return found_as::missing;
 }
 
-std::optional<std::string> resolve_dos_path(std::string_view path, dos_location* where = nullptr) {
-    dos_location local;
-    dos_location& place = where != nullptr ? *where : local;
-    if (parse_dos_path(path, place) != parse_result::ok) return std::nullopt;
-    const std::string& root = drives[static_cast<std::size_t>(place.drive)].root;
-    resolve_parts(root, place.parts);
-    return host_path(root, place.parts);
+// Replaces each component by the host entry it names and tells how the last
+// was found, or that a folder before it names nothing; an empty path is the
+// root, found.
+found_as resolve_parts(const std::string& root, std::vector<std::string>& parts) {
+    std::string dir = root;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::vector<std::string> before(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(i));
+        const found_as found = resolve_component(dir, parts[i], [&] { return dos_length_of(root, before); });
+        if (i + 1 == parts.size() || found == found_as::refused) return found;
+        if (found != found_as::entry) return found_as::no_folder;
+        dir = host_join(dir, parts[i]);
+    }
+    return found_as::entry;
+}
+
+// Where a DOS path leads on the host.
+struct located {
+    found_as found = found_as::no_folder;
+    std::string host;
+    int drive = drive_c;
+};
+
+// For reading, a name that no entry has stays as given (and is not found);
+// for writing, it becomes the name of a new file, in lower case.
+located locate(std::string_view path, bool for_output) {
+    located place;
+    dos_location where;
+    if (parse_dos_path(path, where) != parse_result::ok) return place;
+    place.drive = where.drive;
+    const std::string& root = drives[static_cast<std::size_t>(where.drive)].root;
+    place.found = resolve_parts(root, where.parts);
+    if (for_output && place.found == found_as::missing) where.parts.back() = lower_form(where.parts.back());
+    place.host = host_path(root, where.parts);
+    return place;
+}
+
+// The host path of a path that names one entry, or that would name a new
+// one (then its folders exist); nullopt for a refused name or a path that
+// cannot be said.
+std::optional<std::string> resolve_dos_path(std::string_view path) {
+    const located place = locate(path, false);
+    if (place.host.empty() || place.found == found_as::refused) return std::nullopt;
+    return place.host;
 }
 
 // ------------------------------------------------------- critical errors
@@ -272,43 +435,56 @@ int attributes_of(const std::string& path, std::string_view name, const struct s
 
 bool dot_entry(std::string_view name) { return name == "." || name == ".."; }
 
-// Reads the matching entries of dir into found; 0 or the system's error.
-int read_directory(const std::string& dir, bool at_root, std::string_view pattern, int attributes,
-                   std::vector<dos_find::entry>& found) {
+// The length of the DOS path of the directory root + parts, where it can
+// matter: only when a name of the directory might not fit beside it.
+std::size_t dir_length_for(const std::string& root, const std::vector<std::string>& parts,
+                           const std::vector<std::string>& names) {
+    std::size_t longest = 0;
+    for (const std::string& name : names) longest = std::max(longest, name.size());
+    constexpr std::size_t longest_alias = 12;
+    std::size_t at_most = 3;
+    for (const std::string& part : parts) at_most += std::max(part.size(), longest_alias) + 1;
+    return at_most + longest <= dos_path_limit ? at_most : dos_length_of(root, parts);
+}
+
+// Reads the entries of root + parts that match the pattern by their DOS
+// or their host name into found; 0 or the system's error.
+int read_directory(const std::string& root, const std::vector<std::string>& parts, std::string_view pattern,
+                   int attributes, std::vector<dos_find::entry>& found) {
     found.clear();
-    DIR* stream = ::opendir(dir.c_str());
-    if (stream == nullptr) return errno;
+    const std::string dir = host_path(root, parts);
+    std::vector<std::string> names;
+    if (const int error = list_names(dir, names); error != 0) return error;
+    std::vector<named_entry> entries = name_entries(names, dir_length_for(root, parts, names));
+    if (!parts.empty()) {
+        entries.push_back({".", "."});
+        entries.push_back({"..", ".."});
+    }
     constexpr int optional_attributes = fa_hidden | fa_system | fa_direc;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(stream);
-        if (entry == nullptr) break;
-        std::string_view name = entry->d_name;
-        if (at_root && dot_entry(name)) continue;
-        if (name.find('\\') != std::string_view::npos || !dos_match(pattern, name)) continue;
-        std::string path = host_join(dir, name);
+    for (const named_entry& entry : entries) {
+        if (!dos_match(pattern, entry.dos) && !dos_match(pattern, entry.host)) continue;
+        const std::string path = host_join(dir, entry.host);
         struct stat info {};
         if (::stat(path.c_str(), &info) != 0 && ::lstat(path.c_str(), &info) != 0) continue;
-        int attrib = attributes_of(path, name, info);
+        const int attrib = attributes_of(path, entry.host, info);
         if ((attrib & optional_attributes & ~attributes) != 0) continue;
-        found.push_back({std::string(name), attrib, static_cast<unsigned long long>(info.st_size),
+        found.push_back({entry.dos, entry.host, attrib, static_cast<unsigned long long>(info.st_size),
                          static_cast<long long>(info.st_mtime)});
     }
-    int error = errno;
-    ::closedir(stream);
-    return error;
+    return 0;
 }
 
 bool entry_before(const dos_find::entry& a, const dos_find::entry& b) {
     // "." and ".." come first, as a DOS directory holds them.
-    bool a_dot = dot_entry(a.name), b_dot = dot_entry(b.name);
+    bool a_dot = dot_entry(a.host_name), b_dot = dot_entry(b.host_name);
     if (a_dot != b_dot) return a_dot;
-    return a.name < b.name;
+    return a.host_name < b.host_name;
 }
 
 void show_entry(dos_find& f) {
     const dos_find::entry& entry = f.found_[f.next_++];
     f.name = entry.name;
+    f.host_name = entry.host_name;
     f.attrib = entry.attrib;
     f.size = entry.size;
     std::time_t time = static_cast<std::time_t>(entry.mtime);
@@ -388,7 +564,7 @@ std::optional<std::string> dos_getcurdir(int drive) {
     struct stat info {};
     if (::stat(host_path(state->root, *parts).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
     std::string text;
-    for (const std::string& part : *parts) {
+    for (const std::string& part : dos_names_of_parts(state->root, *parts)) {
         if (!text.empty()) text += '\\';
         text += part;
     }
@@ -405,7 +581,7 @@ int dos_chdir(std::string_view path) {
     int error = device_call(where.drive, false, [&](int injected) {
         if (injected != 0) return injected;
         parts = where.parts;
-        resolve_parts(root, parts);
+        if (resolve_parts(root, parts) == found_as::refused) return ENOENT;
         std::string host = host_path(root, parts);
         struct stat info {};
         if (::stat(host.c_str(), &info) != 0) return errno;
@@ -488,8 +664,8 @@ int dos_findfirst(std::string_view pattern, dos_find& f, int attributes) {
     int error = device_call(where.drive, false, [&](int injected) {
         if (injected != 0) return injected;
         std::vector<std::string> parts = where.parts;
-        resolve_parts(root, parts);
-        return read_directory(host_path(root, parts), parts.empty(), name_pattern, attributes, f.found_);
+        if (resolve_parts(root, parts) == found_as::refused) return ENOENT;
+        return read_directory(root, parts, name_pattern, attributes, f.found_);
     });
     if (error != 0) {
         f.found_.clear();
@@ -505,19 +681,146 @@ int dos_findnext(dos_find& f) {
     return dos_ok;
 }
 
+// ------------------------------------------------------------------- names
+
+std::vector<std::string> dos_names_for(const std::vector<std::string>& host_names, std::size_t dir_length) {
+    std::map<std::string, int> groups;  // by the name in upper case
+    for (const std::string& host : host_names) ++groups[upper_form(host)];
+    std::vector<std::string> names(host_names.size());
+    std::set<std::string> taken;
+    std::vector<std::size_t> aliased;
+    for (std::size_t i = 0; i < host_names.size(); ++i) {
+        const std::string& host = host_names[i];
+        const bool fits = dir_length + host.size() <= dos_path_limit;
+        if (groups[upper_form(host)] == 1 && !unsayable(host) && fits) {
+            names[i] = host;
+            taken.insert(upper_form(host));
+        } else {
+            aliased.push_back(i);
+        }
+    }
+    std::sort(aliased.begin(), aliased.end(),
+              [&](std::size_t a, std::size_t b) { return host_names[a] < host_names[b]; });
+    for (std::size_t i : aliased) {
+        for (unsigned number = 1;; ++number) {
+            std::string alias = alias_of(host_names[i], number);
+            if (taken.insert(alias).second) {
+                names[i] = std::move(alias);
+                break;
+            }
+        }
+    }
+    return names;
+}
+
+std::optional<std::string> dos_directory_name(std::string_view path) {
+    dos_location where;
+    if (parse_dos_path(path, where) != parse_result::ok) return std::nullopt;
+    const std::string& root = drives[static_cast<std::size_t>(where.drive)].root;
+    if (resolve_parts(root, where.parts) != found_as::entry) return std::nullopt;
+    struct stat info {};
+    if (::stat(host_path(root, where.parts).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+    std::string text = device_name(where.drive) + "\\";
+    for (const std::string& dos : dos_names_of_parts(root, where.parts)) text += dos + "\\";
+    return text;
+}
+
 // ------------------------------------------------------------------- files
+
+namespace {
+
+// Finds where a DOS path leads: 0, or the error the caller reports.
+int locate_file(std::string_view path, bool for_output, dos_file& file) {
+    const located place = locate(path, for_output);
+    file = {place.drive, place.host};
+    switch (place.found) {
+    case found_as::entry: return 0;
+    case found_as::missing: return for_output ? 0 : ENOENT;
+    case found_as::no_folder: return ENOENT;
+    case found_as::refused: return EINVAL;
+    }
+    return EINVAL;
+}
+
+read_status read_file_at(const dos_file& file, std::string& data) { return read_whole_file(file.host, data); }
+
+int test_output_at(const dos_file& file) {
+    struct stat info {};
+    if (::stat(file.host.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return EISDIR;
+        // Writing a pipe or a device could wait for ever, or replace it.
+        if (!S_ISREG(info.st_mode)) return EINVAL;
+        return ::access(file.host.c_str(), W_OK) == 0 ? 0 : errno;
+    }
+    if (errno != ENOENT) return errno;
+    // A new file: its folder must take it. Nothing is made here.
+    const std::size_t slash = file.host.rfind('/');
+    const std::string folder = slash == 0 ? "/" : file.host.substr(0, slash);
+    if (::stat(folder.c_str(), &info) != 0) return errno;
+    if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+    return ::access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+int dos_locate_input(std::string_view path, dos_file& file) {
+    int result = 0;
+    device_call(drive_of(path), false, [&](int injected) {
+        if (injected != 0) return result = injected;
+        result = locate_file(path, false, file);
+        return 0;
+    });
+    return result;
+}
+
+int dos_locate_output(std::string_view path, dos_file& file) {
+    int result = 0;
+    device_call(drive_of(path), false, [&](int injected) {
+        if (injected != 0) return result = injected;
+        result = locate_file(path, true, file);
+        return 0;
+    });
+    return result;
+}
 
 bool dos_file_exists(std::string_view path) {
     bool exists = false;
     device_call(drive_of(path), false, [&](int injected) {
         if (injected != 0) return injected;
-        std::optional<std::string> host = resolve_dos_path(path);
+        dos_file file;
+        if (locate_file(path, false, file) != 0) return ENOENT;
         struct stat info {};
-        if (!host || ::lstat(host->c_str(), &info) != 0) return host ? errno : ENOENT;
+        if (::lstat(file.host.c_str(), &info) != 0) return errno;
         exists = true;
         return 0;
     });
     return exists;
+}
+
+std::optional<int> dos_file_attributes(const dos_file& file) {
+    std::optional<int> attributes;
+    device_call(file.drive, false, [&](int injected) {
+        if (injected != 0) return injected;
+        struct stat info {};
+        if (::stat(file.host.c_str(), &info) != 0 && ::lstat(file.host.c_str(), &info) != 0) return errno;
+        const std::size_t slash = file.host.rfind('/');
+        attributes = attributes_of(file.host, file.host.substr(slash + 1), info);
+        return 0;
+    });
+    return attributes;
+}
+
+read_status dos_read_file(const dos_file& file, std::string& data) {
+    read_status status;
+    device_call(file.drive, false, [&](int injected) {
+        if (injected != 0) {
+            status = {false, std::strerror(injected)};
+            return injected;
+        }
+        status = read_file_at(file, data);
+        return status.ok ? 0 : device_error_of(status.reason, EINVAL);
+    });
+    return status;
 }
 
 read_status dos_read_file(std::string_view path, std::string& data) {
@@ -527,23 +830,27 @@ read_status dos_read_file(std::string_view path, std::string& data) {
             status = {false, std::strerror(injected)};
             return injected;
         }
-        std::optional<std::string> host = resolve_dos_path(path);
-        if (!host) {
-            status = {false, std::strerror(ENOENT)};
-            return ENOENT;
-        }
-        struct stat info {};
-        if (::stat(host->c_str(), &info) != 0) {
-            int error = errno;
+        dos_file file;
+        if (const int error = locate_file(path, false, file); error != 0) {
             status = {false, std::strerror(error)};
             return error;
         }
-        if (!S_ISREG(info.st_mode)) {
-            status = {false, S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file"};
-            return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-        }
-        status = read_whole_file(*host, data);
+        status = read_file_at(file, data);
         return status.ok ? 0 : device_error_of(status.reason, EINVAL);
+    });
+    return status;
+}
+
+save_status dos_write_file(const dos_file& file, std::string_view data) {
+    save_status status;
+    device_call(file.drive, true, [&](int injected) {
+        if (injected != 0) {
+            save_failure failure = injected == EIO ? save_failure::cannot_write : save_failure::cannot_create;
+            status = {failure, std::strerror(injected), {}};
+            return injected;
+        }
+        status = write_file_safely(file.host, data);
+        return status.ok() ? 0 : device_error_of(status.reason, EINVAL);
     });
     return status;
 }
@@ -553,34 +860,30 @@ save_status dos_write_file(std::string_view path, std::string_view data) {
     device_call(drive_of(path), true, [&](int injected) {
         if (injected != 0) {
             save_failure failure = injected == EIO ? save_failure::cannot_write : save_failure::cannot_create;
-            status = {failure, std::strerror(injected)};
+            status = {failure, std::strerror(injected), {}};
             return injected;
         }
-        std::optional<std::string> host = resolve_dos_path(path);
-        if (!host) {
-            status = {save_failure::cannot_create, std::strerror(ENOENT)};
-            return ENOENT;
+        dos_file file;
+        if (const int error = locate_file(path, true, file); error != 0) {
+            status = {save_failure::cannot_create, std::strerror(error), {}};
+            return error;
         }
-        status = write_file_safely(*host, data);
+        status = write_file_safely(file.host, data);
         return status.ok() ? 0 : device_error_of(status.reason, EINVAL);
     });
     return status;
 }
 
+int dos_test_output(const dos_file& file) {
+    return device_call(file.drive, true, [&](int injected) { return injected != 0 ? injected : test_output_at(file); });
+}
+
 int dos_test_output(std::string_view path) {
     return device_call(drive_of(path), true, [&](int injected) {
         if (injected != 0) return injected;
-        std::optional<std::string> host = resolve_dos_path(path);
-        if (!host) return ENOENT;
-        struct stat info {};
-        if (::stat(host->c_str(), &info) == 0) {
-            if (S_ISDIR(info.st_mode)) return EISDIR;
-            // Opening a pipe or a device for writing could wait for ever.
-            if (!S_ISREG(info.st_mode)) return EINVAL;
-        }
-        int fd = ::open(host->c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0) return errno;
-        return ::close(fd) == 0 ? 0 : errno;
+        dos_file file;
+        if (const int error = locate_file(path, true, file); error != 0) return error;
+        return test_output_at(file);
     });
 }
 

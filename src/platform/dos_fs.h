@@ -16,9 +16,18 @@
 // "." and ".." are taken lexically; ".." at a drive's root is an error (it
 // never leaves the drive). Each component is turned into the host entry with
 // exactly that name, else the one entry whose name matches ignoring case
-// (ASCII letters); with none or several such entries the component keeps the
-// name as given, so a new file is created with the name as the program holds
-// it.
+// (ASCII letters), else the entry whose DOS name (below) it is. A component
+// with a wildcard, or one that several entries match ignoring case and none
+// exactly, names nothing. A name that no entry has is, for writing, a new
+// file of that name in lower case ("HF.TXT" becomes hf.txt).
+//
+// DOS names. Every host entry has exactly one DOS name, and a DOS name leads
+// back to exactly one entry. A host name that no other entry of its folder
+// equals ignoring case, that holds no space, wildcard, backslash, colon or
+// control character, and whose DOS path fits dos_path_limit, is its own DOS
+// name. Every other gets an alias as long-name file systems make them:
+// "UPPER~1.TXT", "MYRADI~1.TXT", numbered in the bytewise order of the host
+// names and never equal to another entry's DOS name.
 //
 // Drive numbers are 0 for A:, 1 for B:, 2 for C: … 25 for Z: throughout.
 #pragma once
@@ -70,8 +79,7 @@ std::optional<std::string> dos_drive_root(int drive);
 
 // The drive's current directory as DOS gives it: without drive and leading
 // backslash, components separated by '\' ("" at the root, "HOME\ANNA"
-// style), names as they are on the host (callers upper-case what they
-// show). nullopt when the drive does not exist or its current directory
+// style), each by its DOS name (callers upper-case what they show). nullopt when the drive does not exist or its current directory
 // cannot be read (the process's working directory was removed).
 std::optional<std::string> dos_getcurdir(int drive);
 
@@ -87,9 +95,22 @@ std::optional<unsigned long long> dos_disk_free(int drive);
 
 // -------------------------------------------------------------------- paths
 
-// The host path a DOS path names; "" when its drive does not exist or a
-// ".." climbs above the drive's root. Never raises a critical error.
+// The longest DOS path the program's file fields hold.
+inline constexpr std::size_t dos_path_limit = 80;
+
+// The host path a DOS path names; "" when its drive does not exist, a ".."
+// climbs above the drive's root, or a component names nothing (see Paths).
+// A name that no entry has is kept as given. Never raises a critical error.
 std::string dos_to_host(std::string_view dos_path);
+
+// The DOS names of the entries of one folder, given their host names (not
+// "." and "..") and the length of the folder's own DOS path ("D:\LONG\"
+// is 8); one for each host name, in the order given.
+std::vector<std::string> dos_names_for(const std::vector<std::string>& host_names, std::size_t dir_length);
+
+// The DOS path of an existing directory as "X:\A\B\", each component by
+// its DOS name; nullopt when the path names no directory.
+std::optional<std::string> dos_directory_name(std::string_view path);
 
 // The parts of a path as typed: drive "X:" or "", directory up to and
 // including the last separator (a final "." or ".." belongs to it), name,
@@ -114,16 +135,16 @@ bool dos_match(std::string_view pattern, std::string_view name);
 
 // --------------------------------------------------------- directory search
 
-// One entry of a directory search. The name is the host's, unchanged (no
-// 8.3 form); names holding a '\' cannot be said in DOS form and are left
-// out. Attributes: fa_direc for a directory (a link counts as what it points
+// One entry of a directory search: its DOS name, and its host name as it
+// is (the two differ for an alias). Attributes: fa_direc for a directory (a link counts as what it points
 // to); fa_hidden for a name beginning with '.' (not "." and ".."); fa_system
 // for anything that is neither a regular file nor a directory; fa_rdonly
 // for a non-directory that we may not write — its owner's write bit is off,
 // or access() refuses it. The owner's bit is what makes a file read-only
 // also for root, who may write everything.
 struct dos_find {
-    std::string name;
+    std::string name;       // the DOS name
+    std::string host_name;
     int attrib = 0;
     unsigned long long size = 0;
     int year = 0;  // full year (2001); modification time, local time
@@ -136,6 +157,7 @@ struct dos_find {
     // Search state, the services' own.
     struct entry {
         std::string name;
+        std::string host_name;
         int attrib = 0;
         unsigned long long size = 0;
         long long mtime = 0;
@@ -145,10 +167,11 @@ struct dos_find {
 };
 
 // Searches the directory of pattern (a DOS path whose last component may
-// hold wildcards) for entries matching it. Entries with fa_hidden, fa_system
-// or fa_direc are reported only when attributes holds those bits; read-only
-// and plain entries always. "." and ".." are reported in every directory but
-// a drive's root, as DOS does. Entries come sorted by name (byte order).
+// hold wildcards) for entries matching it by their DOS or their host name.
+// Entries with fa_hidden, fa_system or fa_direc are reported only when
+// attributes holds those bits; read-only and plain entries always. "." and
+// ".." are reported in every directory but a drive's root, as DOS does.
+// Entries come sorted by host name (byte order).
 // Returns dos_ok with the first entry in f, dos_path_not_found when the
 // directory does not exist (or the drive does not), or dos_no_more_files
 // when nothing matched.
@@ -158,22 +181,44 @@ int dos_findnext(dos_find& f);
 
 // ---------------------------------------------------------------- files
 
+// A file found by its DOS path and held by its host path, so that it can be
+// read or written again exactly, whatever came or went in its folder since:
+// the table file the program opened or saved.
+struct dos_file {
+    int drive = 2;     // the drive it was named on, for the critical error panel
+    std::string host;  // its host path
+};
+
+// Finds the entry a DOS path names, for reading. Returns 0, ENOENT when no
+// entry has that name, or EINVAL when the name names nothing (a wildcard, or
+// several entries equal ignoring case and none exactly).
+int dos_locate_input(std::string_view path, dos_file& file);
+// The same for writing: a name that no entry has in an existing folder is a
+// new file, its host name in lower case; ENOENT when a folder is missing.
+int dos_locate_output(std::string_view path, dos_file& file);
+
 // True when the path names an existing entry, file or directory.
 bool dos_file_exists(std::string_view path);
+// The entry's attributes as a search reports them; nullopt when it is gone.
+std::optional<int> dos_file_attributes(const dos_file& file);
 
-// Reads a whole regular file named by a DOS path. Anything else (a
-// directory, a pipe, a device) is refused, so a name chosen from a list
-// can only ever be read as a file.
+// Reads a whole regular file. Anything else (a directory, a pipe, a device)
+// is refused, so a name chosen from a list can only ever be read as a file.
 read_status dos_read_file(std::string_view path, std::string& data);
+read_status dos_read_file(const dos_file& file, std::string& data);
 
-// Writes data to the file named by a DOS path with write_file_safely: the
-// old file stays whole unless every byte was written.
+// Writes data to the file with write_file_safely: the old file stays whole
+// unless every byte was written, and a new file never replaces one that
+// appeared meanwhile.
 save_status dos_write_file(std::string_view path, std::string_view data);
+save_status dos_write_file(const dos_file& file, std::string_view data);
 
-// Opens the file for writing without emptying it, creating it (empty) when
-// missing, and closes it at once: the "can this be written" test before a
-// save. Returns 0 or the system's error number.
+// Whether the file could be written, without touching it: an existing
+// regular file we may write, or a new name in a folder that takes it.
+// Nothing is made. Returns 0 or the system's error number (EINVAL for a
+// name that names nothing, or for what is not a regular file).
 int dos_test_output(std::string_view path);
+int dos_test_output(const dos_file& file);
 
 // --------------------------------------------------- critical device errors
 

@@ -2,19 +2,27 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
 #include <vector>
+
+#include "platform/process.h"
+#include "platform/program_paths.h"
 
 namespace eep {
 
 namespace {
 
 int injected_write_error = 0;
+std::function<void()> injected_hook;
 
 std::string reason_of(int error) { return std::strerror(error); }
 
@@ -23,6 +31,11 @@ std::string directory_of(const std::string& path) {
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
+}
+
+std::string base_name(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // A link is replaced through its target, so the link itself survives a save.
@@ -34,12 +47,7 @@ std::string resolve_link(const std::string& path) {
     return resolved;
 }
 
-bool write_all(int fd, std::string_view data) {
-    if (injected_write_error != 0) {
-        errno = injected_write_error;
-        injected_write_error = 0;
-        return false;
-    }
+bool write_bytes(int fd, std::string_view data) {
     while (!data.empty()) {
         ssize_t written = ::write(fd, data.data(), data.size());
         if (written < 0) {
@@ -51,40 +59,248 @@ bool write_all(int fd, std::string_view data) {
     return true;
 }
 
+// write_bytes, with what the test seams ask for half-way through.
+bool write_all(int fd, std::string_view data) {
+    if (injected_write_error == 0 && !injected_hook) return write_bytes(fd, data);
+    const std::string_view first = data.substr(0, data.size() / 2);
+    if (!write_bytes(fd, first)) return false;
+    if (injected_write_error != 0) {
+        errno = std::exchange(injected_write_error, 0);
+        return false;
+    }
+    std::exchange(injected_hook, nullptr)();
+    return write_bytes(fd, data.substr(first.size()));
+}
+
+void sync_directory(const std::string& directory) {
+    int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
 mode_t default_file_mode() {
     mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
 }
 
+// ---- reading ----
+
+read_status read_to_end(int fd, std::string& data) {
+    std::string text;
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) {  // a descriptor someone else left non-blocking
+                pollfd ready{fd, POLLIN, 0};
+                ::poll(&ready, 1, -1);
+                continue;
+            }
+            return {false, reason_of(errno)};
+        }
+        if (got == 0) break;
+        if (text.size() + static_cast<std::size_t>(got) > file_size_limit) return {false, reason_of(EFBIG)};
+        text.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+    data = std::move(text);
+    return {true, {}};
+}
+
+// Why a file of this kind and size is not read; empty when it may be.
+std::string refusal(const struct stat& info) {
+    if (S_ISDIR(info.st_mode)) return reason_of(EISDIR);
+    if (!S_ISREG(info.st_mode)) return not_a_regular_file;
+    if (static_cast<unsigned long long>(info.st_size) > file_size_limit) return reason_of(EFBIG);
+    return {};
+}
+
+// ---- writing ----
+
+// Moves the finished temporary file to path. An existing file is replaced
+// in one step; a new one is made only where nothing has appeared meanwhile.
+int move_into_place(const std::string& temporary, const std::string& path, bool replace) {
+    if (replace) return ::rename(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    int error = errno;
+    if (error != EINVAL && error != ENOSYS && error != ENOTSUP) return error;
+    // Without RENAME_NOREPLACE a hard link, made only where no name is.
+    if (::link(temporary.c_str(), path.c_str()) == 0) {
+        ::unlink(temporary.c_str());
+        return 0;
+    }
+    error = errno;
+    if (error != EPERM && error != ENOTSUP) return error;
+    // Nor links (FAT): claim the name first, then replace the empty claim.
+    const int claim = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (claim < 0) return errno;
+    ::close(claim);
+    if (::rename(temporary.c_str(), path.c_str()) == 0) return 0;
+    error = errno;
+    ::unlink(path.c_str());
+    return error;
+}
+
+// The temporary file of a save, beside its target: removed unless it was
+// moved into place, also when a signal ends the process meanwhile.
+class temporary_file {
+public:
+    temporary_file() = default;
+    ~temporary_file() { discard(); }
+    temporary_file(const temporary_file&) = delete;
+    temporary_file& operator=(const temporary_file&) = delete;
+
+    // 0 or the system's error.
+    int create(const std::string& target) {
+        const std::string pattern = directory_of(target) + "/." + base_name(target) + ".XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        ending_signals_held held;
+        fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd_ < 0) return errno;
+        path_.assign(name.data());
+        keep_unfinished_file(path_.c_str());
+        return 0;
+    }
+
+    int fd() const { return fd_; }
+
+    int close() {
+        const int result = ::close(fd_);
+        fd_ = -1;
+        return result == 0 ? 0 : errno;
+    }
+
+    int move_to(const std::string& target, bool replace) {
+        ending_signals_held held;
+        const int error = move_into_place(path_, target, replace);
+        if (error == 0) {
+            forget_unfinished_file();
+            path_.clear();
+        }
+        return error;
+    }
+
+    void discard() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        if (path_.empty()) return;
+        ending_signals_held held;
+        ::unlink(path_.c_str());
+        forget_unfinished_file();
+        path_.clear();
+    }
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+std::string local_stamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+// Writes contents, synced, to a new file in the rescue folder named after
+// the file they come from and the time. 0 with the copy's path, or the
+// system's error.
+int keep_rescue_copy(const std::string& of, std::string_view contents, std::string& copy) {
+    if (!ensure_config_dir()) return EACCES;
+    const std::string folder = rescue_directory();
+    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return errno;
+    const std::string stem = folder + base_name(of) + "-" + local_stamp();
+    for (int n = 1; n < 100; ++n) {
+        copy = stem + (n > 1 ? "-" + std::to_string(n) : "") + ".old";
+        int fd = -1;
+        {
+            ending_signals_held held;
+            fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (fd >= 0) keep_unfinished_file(copy.c_str());  // a copy cut short is no copy
+        }
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return errno;
+        }
+        int error = 0;
+        if (!write_bytes(fd, contents) || ::fsync(fd) != 0) error = errno;
+        if (::close(fd) != 0 && error == 0) error = errno;
+        ending_signals_held held;
+        if (error != 0) ::unlink(copy.c_str());
+        forget_unfinished_file();
+        if (error != 0) return error;
+        sync_directory(folder);
+        return 0;
+    }
+    return EEXIST;
+}
+
+// A file we may write in a folder we may not: its own bytes are rewritten.
+// `refused` is why no temporary file could be made beside it.
+save_status write_in_place(const std::string& path, std::string_view data, int refused) {
+    std::string old;
+    std::string copy;
+    if (!read_whole_file(path, old).ok || keep_rescue_copy(path, old, copy) != 0)
+        return {save_failure::cannot_create, reason_of(refused), {}};
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = fd < 0 ? errno : EINVAL;
+        if (fd >= 0) ::close(fd);
+        ::unlink(copy.c_str());  // nothing was written
+        return {save_failure::cannot_create, reason_of(error), {}};
+    }
+    int error = 0;
+    if (!write_all(fd, data) || ::ftruncate(fd, static_cast<off_t>(data.size())) != 0 || ::fsync(fd) != 0)
+        error = errno;
+    if (error == 0) {
+        ::close(fd);
+        ::unlink(copy.c_str());
+        return {};
+    }
+    // The old contents back where they were; the copy stays all the same.
+    if (::lseek(fd, 0, SEEK_SET) == 0 && write_bytes(fd, old)) {
+        [[maybe_unused]] const int truncated = ::ftruncate(fd, static_cast<off_t>(old.size()));
+        ::fsync(fd);
+    }
+    ::close(fd);
+    return {save_failure::cannot_write, reason_of(error), copy};
+}
+
 }  // namespace
 
 void inject_write_failure(int error) { injected_write_error = error; }
+void inject_while_writing(std::function<void()> hook) { injected_hook = std::move(hook); }
 
 read_status read_whole_file(const std::string& path, std::string& data) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {false, reason_of(errno)};
+    // Judged by name first, so that no device is even opened; then by what
+    // was opened, in case the name changed hands in between.
     struct stat info {};
-    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        return {false, reason_of(EISDIR)};
-    }
-    data.clear();
-    char buffer[8192];
-    for (;;) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            int error = errno;
-            ::close(fd);
-            return {false, reason_of(error)};
-        }
-        if (got == 0) break;
-        data.append(buffer, static_cast<std::size_t>(got));
-    }
+    if (::stat(path.c_str(), &info) != 0) return {false, reason_of(errno)};
+    std::string refused = refusal(info);
+    if (!refused.empty()) return {false, refused};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return {false, reason_of(errno)};
+    read_status status;
+    if (::fstat(fd, &info) != 0)
+        status = {false, reason_of(errno)};
+    else if (refused = refusal(info); !refused.empty())
+        status = {false, refused};
+    else
+        status = read_to_end(fd, data);
     ::close(fd);
-    return {true, {}};
+    return status;
 }
+
+read_status read_standard_input(std::string& data) { return read_to_end(STDIN_FILENO, data); }
+
+std::string rescue_directory() { return config_dir() + "rescue/"; }
 
 save_status write_file_safely(const std::string& requested_path, std::string_view data) {
     const std::string path = resolve_link(requested_path);
@@ -92,46 +308,35 @@ save_status write_file_safely(const std::string& requested_path, std::string_vie
     struct stat info {};
     bool exists = ::stat(path.c_str(), &info) == 0;
     if (exists) {
-        if (S_ISDIR(info.st_mode)) return {save_failure::cannot_create, reason_of(EISDIR)};
-        if (::access(path.c_str(), W_OK) != 0) return {save_failure::cannot_create, reason_of(errno)};
+        if (S_ISDIR(info.st_mode)) return {save_failure::cannot_create, reason_of(EISDIR), {}};
+        if (!S_ISREG(info.st_mode)) return {save_failure::cannot_create, not_a_regular_file, {}};
+        if (::access(path.c_str(), W_OK) != 0) return {save_failure::cannot_create, reason_of(errno), {}};
         mode = info.st_mode & 07777;
+    } else {
+        struct stat link {};
+        exists = ::lstat(path.c_str(), &link) == 0;  // a link to nothing is replaced, as a file would be
     }
 
-    std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-    std::string temp = directory_of(path) + "/." + base + ".XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return {save_failure::cannot_create, reason_of(errno)};
-    temp.assign(name.data());
-
-    auto fail = [&](int error) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return save_status{save_failure::cannot_write, reason_of(error)};
-    };
-    if (::fchmod(fd, mode) != 0) return fail(errno);
-    if (exists && ::fchown(fd, info.st_uid, info.st_gid) != 0) {
+    temporary_file temp;
+    if (const int error = temp.create(path); error != 0) {
+        if (exists && S_ISREG(info.st_mode) && (error == EACCES || error == EPERM))
+            return write_in_place(path, data, error);
+        return {save_failure::cannot_create, reason_of(error), {}};
+    }
+    auto fail = [&](int error) { return save_status{save_failure::cannot_write, reason_of(error), {}}; };
+    if (::fchmod(temp.fd(), mode) != 0) return fail(errno);
+    if (exists && ::fchown(temp.fd(), info.st_uid, info.st_gid) != 0) {
         // Only the owner's group may be kept by an ordinary user; the mode
         // is what matters for a table file.
     }
-    if (!write_all(fd, data)) return fail(errno);
-    if (::fsync(fd) != 0) return fail(errno);
-    if (::close(fd) != 0) {
-        int error = errno;
-        ::unlink(temp.c_str());
-        return {save_failure::cannot_write, reason_of(error)};
+    if (!write_all(temp.fd(), data)) return fail(errno);
+    if (::fsync(temp.fd()) != 0) return fail(errno);
+    if (const int error = temp.close(); error != 0) return fail(error);
+    if (const int error = temp.move_to(path, exists); error != 0) {
+        const save_failure failure = error == EEXIST ? save_failure::cannot_create : save_failure::cannot_write;
+        return {failure, reason_of(error), {}};
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        int error = errno;
-        ::unlink(temp.c_str());
-        return {save_failure::cannot_write, reason_of(error)};
-    }
-    int dir = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    sync_directory(directory_of(path));
     return {};
 }
 

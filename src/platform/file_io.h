@@ -1,18 +1,36 @@
 // Whole-file reading and loss-free writing on the host file system.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace eep {
+
+// The most bytes the program reads from one file, or from standard input:
+// far more than any table file, memory image, CSV file, configuration or
+// help file holds, and little enough that a device or a runaway file cannot
+// fill the memory.
+inline constexpr std::size_t file_size_limit = std::size_t{4} << 20;
 
 struct read_status {
     bool ok = false;
     std::string reason;  // the system's reason when not ok
 };
 
-// Reads the whole file into data.
+// The reason given for anything that is neither a regular file nor a
+// directory: a pipe, a device, a socket.
+inline constexpr const char* not_a_regular_file = "Not a regular file";
+
+// Reads the whole file into data. Only a regular file of at most
+// file_size_limit bytes is read; anything else is refused at once, never
+// waited for: the file is opened without blocking and judged by what was
+// opened, not by its name.
 read_status read_whole_file(const std::string& path, std::string& data);
+
+// Reads standard input to its end, at most file_size_limit bytes.
+read_status read_standard_input(std::string& data);
 
 enum class save_failure {
     none,
@@ -23,18 +41,42 @@ enum class save_failure {
 struct save_status {
     save_failure failure = save_failure::none;
     std::string reason;
+    // Where the old contents of a file written in place were kept when that
+    // write failed (see write_file_safely); empty otherwise.
+    std::string rescue_copy;
     bool ok() const { return failure == save_failure::none; }
+    // The reason, and where the old contents are when a copy was kept.
+    std::string explained() const {
+        return rescue_copy.empty() ? reason : reason + "; the old contents are kept in " + rescue_copy;
+    }
 };
 
 // Writes data to path without ever leaving a partial file: the bytes go to a
 // temporary file in the same directory, which replaces path only after every
 // byte was written and flushed. An existing file keeps its permissions; a
-// file that may not be written is refused as it would be by a plain open.
+// file that may not be written is refused as it would be by a plain open, and
+// so is anything that is not a regular file. A new file is made only where
+// no file is: one that appeared meanwhile is never replaced ("File exists").
+// A signal that ends the process meanwhile takes the temporary file with it.
+//
+// A writable file in a folder we may not write (no room for a temporary
+// beside it) is written in place instead, its old contents kept first in
+// rescue_directory() until the new ones are on the disk; when the write
+// fails the old contents are put back, the copy stays, and the status names
+// it.
 save_status write_file_safely(const std::string& path, std::string_view data);
+
+// The folder of the copies kept while files are written in place: "rescue/"
+// in the configuration directory.
+std::string rescue_directory();
 
 }  // namespace eep
 
 namespace eep {
-// Test seam: the next write_file_safely fails while writing with this error.
+// Test seams. The next write_file_safely fails while writing with this
+// error, after half of the data was written; or calls the hook once half of
+// the data is written (to the temporary file, or to the file itself when it
+// is written in place).
 void inject_write_failure(int error);
+void inject_while_writing(std::function<void()> hook);
 }  // namespace eep

@@ -90,9 +90,9 @@ save_status save_com_device(int port, std::string_view device) {
     std::error_code missing;
     if (std::filesystem::exists(std::filesystem::symlink_status(path, missing))) {
         read_status status = read_whole_file(path, text);
-        if (!status.ok) return {save_failure::cannot_create, status.reason};
+        if (!status.ok) return {save_failure::cannot_create, status.reason, ""};
     }
-    if (!ensure_config_dir()) return {save_failure::cannot_create, "Cannot create the folder " + config_dir()};
+    if (!ensure_config_dir()) return {save_failure::cannot_create, "Cannot create the folder " + config_dir(), ""};
     return write_file_safely(path, ports_cfg_with(text, port, device));
 }
 

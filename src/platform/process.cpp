@@ -1,7 +1,11 @@
 #include "platform/process.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/video.h"
@@ -12,12 +16,44 @@ namespace {
 end_handler current_end_handler = nullptr;
 restore_hook current_restore_hook = nullptr;
 char final_message[512] = "";
+
+// ---- the unfinished file ----
+
+char unfinished_path[4096] = "";
+volatile sig_atomic_t unfinished_kept = 0;
+
+constexpr int ending_signals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+constexpr std::size_t ending_count = sizeof ending_signals / sizeof ending_signals[0];
+struct sigaction default_actions[ending_count];
+bool stood_in[ending_count] = {};
+
+sigset_t ending_set() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int number : ending_signals) sigaddset(&set, number);
+    return set;
+}
+
+// Removes the file, then lets the signal end the process as it would have.
+void on_ending_signal_while_saving(int number) {
+    remove_unfinished_file();
+    signal(number, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, number);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(number);
+}
+
+// ---- quitting where the screen cannot be shown ----
+
 quit_check current_quit_check = nullptr;
 const char* closing_line = nullptr;
 
 // Gives the terminal back, prints the message on the stream and exits.
 [[noreturn]] void leave(int status, std::FILE* stream, const char* message) {
     if (current_end_handler != nullptr) current_end_handler(status);
+    remove_unfinished_file();
     present_screen();
     run_restore_hook();
     if (message != nullptr && message[0] != '\0') {
@@ -27,6 +63,47 @@ const char* closing_line = nullptr;
     std::exit(status);
 }
 }  // namespace
+
+ending_signals_held::ending_signals_held() {
+    sigset_t set = ending_set();
+    sigprocmask(SIG_BLOCK, &set, &previous_);
+}
+
+ending_signals_held::~ending_signals_held() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
+void keep_unfinished_file(const char* path) {
+    ending_signals_held held;
+    if (std::strlen(path) >= sizeof unfinished_path) return;  // no such path can be made
+    std::memcpy(unfinished_path, path, std::strlen(path) + 1);
+    unfinished_kept = 1;
+    for (std::size_t i = 0; i < ending_count; ++i) {
+        struct sigaction current {};
+        sigaction(ending_signals[i], nullptr, &current);
+        stood_in[i] = (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL;
+        if (!stood_in[i]) continue;
+        default_actions[i] = current;
+        struct sigaction action {};
+        action.sa_handler = on_ending_signal_while_saving;
+        action.sa_mask = ending_set();
+        action.sa_flags = SA_RESTART;
+        sigaction(ending_signals[i], &action, nullptr);
+    }
+}
+
+void forget_unfinished_file() {
+    ending_signals_held held;
+    unfinished_kept = 0;
+    for (std::size_t i = 0; i < ending_count; ++i) {
+        if (stood_in[i]) sigaction(ending_signals[i], &default_actions[i], nullptr);
+        stood_in[i] = false;
+    }
+}
+
+void remove_unfinished_file() {
+    if (!unfinished_kept) return;
+    unfinished_kept = 0;
+    unlink(unfinished_path);
+}
 
 void set_final_message(const char* text) {
     std::snprintf(final_message, sizeof final_message, "%s", text != nullptr ? text : "");

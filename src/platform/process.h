@@ -3,6 +3,8 @@
 // Tests install a handler that throws.
 #pragma once
 
+#include <csignal>
+
 #include "platform/keyboard.h"
 
 namespace eep {
@@ -42,5 +44,30 @@ void set_closing_line(const char* text);
 // Alt-X end the program with status 0 when the check allows; every key is
 // then dropped, since it would act on a screen the user cannot see.
 void key_at_small_terminal(key_code key);
+
+// The temporary file of a save in progress, which must not outlive the
+// process when a signal ends it: the handlers of ending signals call
+// remove_unfinished_file (the terminal's do), and while a file is kept here
+// and SIGTERM, SIGINT, SIGHUP or SIGQUIT would simply end the process (the
+// command-line options install no handlers), a handler that removes the file
+// first stands in for that time. One file at a time; the path is copied
+// into a fixed buffer.
+void keep_unfinished_file(const char* path);
+void forget_unfinished_file();
+// Async-signal-safe, and does nothing when no file is kept.
+void remove_unfinished_file();
+
+// Holds back the ending signals while it lives, so that a file can be made
+// and kept, or renamed and forgotten, without a signal in between.
+class ending_signals_held {
+public:
+    ending_signals_held();
+    ~ending_signals_held();
+    ending_signals_held(const ending_signals_held&) = delete;
+    ending_signals_held& operator=(const ending_signals_held&) = delete;
+
+private:
+    sigset_t previous_;
+};
 
 }  // namespace eep

@@ -122,6 +122,7 @@ void act_by_default(int number) {
 
 void on_ending_signal(int number) {
     restore_terminal();
+    remove_unfinished_file();
     act_by_default(number);
 }
 
@@ -157,6 +158,7 @@ std::terminate_handler previous_terminate = nullptr;
 
 [[noreturn]] void on_terminate() {
     restore_terminal();
+    remove_unfinished_file();
     if (previous_terminate != nullptr) previous_terminate();
     std::abort();
 }

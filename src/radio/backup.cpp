@@ -71,17 +71,34 @@ std::string free_name(const std::string& directory, const std::string& stem) {
     return path;
 }
 
-// A backup that cannot be removed stays; the next save tries again.
-void prune(const std::string& directory) {
-    std::vector<std::pair<backup_order, fs::path>> backups;
+// Keeps the backup just written and the newest others up to backups_kept in
+// all. "Newest" is the file's modification time, not the time in its name:
+// names follow the local clock, which may have been set back or moved to
+// another time zone since. A backup that cannot be removed stays; the next
+// save tries again.
+void prune(const std::string& directory, const std::string& just_written) {
+    struct backup {
+        fs::file_time_type modified;
+        backup_order order;
+        fs::path path;
+    };
+    std::vector<backup> others;
     std::error_code error;
+    const fs::path keep(just_written);
     for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
-        if (!entry.is_regular_file(error)) continue;
-        if (auto order = order_of(entry.path().filename().string())) backups.emplace_back(*order, entry.path());
+        if (!entry.is_regular_file(error) || entry.path() == keep) continue;
+        const std::optional<backup_order> order = order_of(entry.path().filename().string());
+        if (!order) continue;
+        const fs::file_time_type modified = entry.last_write_time(error);
+        if (error) continue;
+        others.push_back({modified, *order, entry.path()});
     }
-    if (backups.size() <= static_cast<std::size_t>(backups_kept)) return;
-    std::sort(backups.begin(), backups.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (std::size_t i = backups_kept; i < backups.size(); ++i) fs::remove(backups[i].second, error);
+    const std::size_t kept_others = static_cast<std::size_t>(backups_kept - 1);
+    if (others.size() <= kept_others) return;
+    std::sort(others.begin(), others.end(), [](const backup& a, const backup& b) {
+        return a.modified != b.modified ? a.modified > b.modified : a.order > b.order;
+    });
+    for (std::size_t i = kept_others; i < others.size(); ++i) fs::remove(others[i].path, error);
 }
 
 bool make_directory(const std::string& directory, std::string& reason) {
@@ -109,7 +126,7 @@ backup_status save_backup(const memory_image& image, std::string_view kind, std:
         return status;
     }
     status.ok = true;
-    prune(directory);
+    prune(directory, status.path);
     return status;
 }
 

@@ -24,7 +24,9 @@ struct backup_status {
 
 // Saves image as backups/QM358-YYYYMMDD-HHMMSS-<kind>.img (local time of
 // `when`; "-2", "-3"... before ".img" when that name is taken), then removes
-// the oldest backups beyond the newest 20. kind is "read" or "write".
+// the oldest backups beyond the newest 20: the one just written always
+// stays, the others go by their modification time, whatever their names
+// say. kind is "read" or "write".
 backup_status save_backup(const memory_image& image, std::string_view kind, std::time_t when);
 backup_status save_backup(const memory_image& image, std::string_view kind);
 

@@ -107,10 +107,18 @@ std::optional<std::string> drive_directory(char letter) {
 char hour_letter(int hour) { return hour >= 13 && hour <= 23 ? 'p' : 'a'; }
 int twelve_hour(int hour) { return hour >= 13 && hour <= 23 ? hour - 12 : hour; }
 
-// A name holding a space would be cut at the space where the list takes
-// the name from its entry, and so would name another file; such files are
-// left out of the list and can still be typed.
-bool listable(const dos_find& found) { return found.name.find(' ') == std::string::npos; }
+// The text of an entry for a directory entry under the given name.
+std::string entry_text(std::string_view name, const dos_find& found) {
+    char details[96];
+    std::snprintf(details, sizeof details, " %9ld  %02d-%02d-%02d %02d:%02d%c %s%s%s%s",
+                  static_cast<long>(std::min<unsigned long long>(found.size, LONG_MAX)), found.month, found.day,
+                  found.year - 1900, twelve_hour(found.hour), found.minute, hour_letter(found.hour),
+                  (found.attrib & fa_rdonly) != 0 ? "R" : "", (found.attrib & fa_hidden) != 0 ? "H" : "",
+                  (found.attrib & fa_system) != 0 ? "S" : "", (found.attrib & fa_arch) != 0 ? "A" : "");
+    std::string entry(name);
+    if (entry.size() < 12) entry.resize(12, ' ');
+    return entry + details;
+}
 
 // ---- The busy indicator ----
 
@@ -154,6 +162,7 @@ struct stop {
 // The lists and controls of one pass.
 struct pass_controls {
     std::vector<std::string> files;
+    std::vector<std::string> descriptions;  // one per file: its host name and details
     std::vector<std::string> dirs;
     int file_start = 1, file_selected = 1, dir_start = 1, dir_selected = 1;
     std::string summary;
@@ -225,8 +234,8 @@ private:
     void read_lists(pass_controls& pass, bool first) {
         long free_kib = -1;
         if (load_dir_list(directory_, pass.dirs, drives_) != 0) {
-            load_file_list(directory_ + pattern_, pass.files);
-            drop_unnameable(pass.files);
+            load_file_list(directory_ + pattern_, pass.files, &pass.descriptions);
+            drop_unnameable(pass);
             const long free = disk_free(directory_[0]);
             if (free >= 0) free_kib = free / 1024;
         }
@@ -240,11 +249,21 @@ private:
         }
     }
 
-    // A file whose whole name would not fit the File field could only be
-    // named cut short, which names another file.
-    void drop_unnameable(std::vector<std::string>& files) const {
+    // A file whose DOS name would not fit the File field beside a folder
+    // this deep could only be named cut short, which names another file.
+    void drop_unnameable(pass_controls& pass) const {
         const std::size_t room = static_cast<std::size_t>(file_text_size) - directory_.size();
-        std::erase_if(files, [room](const std::string& entry) { return name_of(entry).size() > room; });
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < pass.files.size(); ++i) {
+            if (name_of(pass.files[i]).size() > room) continue;
+            if (kept != i) {
+                pass.files[kept] = std::move(pass.files[i]);
+                pass.descriptions[kept] = std::move(pass.descriptions[i]);
+            }
+            ++kept;
+        }
+        pass.files.resize(kept);
+        pass.descriptions.resize(kept);
     }
 
     // The file named by the starting text, shown on the last visible row
@@ -266,7 +285,7 @@ private:
         pass.string = create_string(dialog, 1, 7, 51, file_text_, file_text_size, history_, history_panel);
         pass.flist = create_flist(dialog, 3, 1, 14, list_title(), pass.summary, pass.files.data(),
                                   static_cast<int>(pass.files.size()), &pass.file_start, &pass.file_selected, 17, 2,
-                                  directory_, pass.string);
+                                  directory_, pass.string, pass.descriptions.data());
         pass.xlist = create_xlist(dialog, 3, 34, 14, 15, "|D|irectories", pass.dirs.data(),
                                   static_cast<int>(pass.dirs.size()), &pass.dir_start, &pass.dir_selected, "");
         pass.buttons[0] = create_button(dialog, 4, 51, "OK|<ENTER>|");
@@ -447,7 +466,13 @@ int modify_path(std::string& directory, std::string& pattern, std::string_view t
             error_panel(invalid_directory);
             return 0;
         }
-        directory = upper_case(std::move(work));
+        // Each folder by its DOS name, as the lists show them.
+        std::string named = dos_directory_name(work).value_or(std::move(work));
+        if (static_cast<int>(named.size()) > file_text_size) {
+            error_panel(invalid_path);
+            return 0;
+        }
+        directory = upper_case(std::move(named));
         pattern = upper_case(std::move(new_spec));
         return 1;
     } catch (const std::bad_alloc&) {
@@ -455,14 +480,18 @@ int modify_path(std::string& directory, std::string& pattern, std::string_view t
     }
 }
 
-int load_file_list(std::string_view search_path, std::vector<std::string>& entries) {
+int load_file_list(std::string_view search_path, std::vector<std::string>& entries,
+                   std::vector<std::string>* descriptions) {
     try {
         entries.clear();
+        if (descriptions != nullptr) descriptions->clear();
         dos_find found;
         int result = dos_findfirst(search_path, found, file_attributes);
         if (result == dos_path_not_found) return 0;
-        for (; result == dos_ok; result = dos_findnext(found))
-            if (listable(found)) entries.push_back(file_entry(found));
+        for (; result == dos_ok; result = dos_findnext(found)) {
+            entries.push_back(file_entry(found));
+            if (descriptions != nullptr) descriptions->push_back(file_description(found));
+        }
         return 1;
     } catch (const std::bad_alloc&) {
         out_of_memory(__LINE__);
@@ -495,16 +524,10 @@ long disk_free(char drive) {
     return static_cast<long>(std::min<unsigned long long>(*bytes, LONG_MAX));
 }
 
-std::string file_entry(const dos_find& found) {
-    char details[96];
-    std::snprintf(details, sizeof details, " %9ld  %02d-%02d-%02d %02d:%02d%c %s%s%s%s",
-                  static_cast<long>(std::min<unsigned long long>(found.size, LONG_MAX)), found.month, found.day,
-                  found.year - 1900, twelve_hour(found.hour), found.minute, hour_letter(found.hour),
-                  (found.attrib & fa_rdonly) != 0 ? "R" : "", (found.attrib & fa_hidden) != 0 ? "H" : "",
-                  (found.attrib & fa_system) != 0 ? "S" : "", (found.attrib & fa_arch) != 0 ? "A" : "");
-    std::string entry = found.name;
-    if (entry.size() < 12) entry.resize(12, ' ');
-    return entry + details;
+std::string file_entry(const dos_find& found) { return entry_text(found.name, found); }
+
+std::string file_description(const dos_find& found) {
+    return entry_text(found.host_name.empty() ? found.name : found.host_name, found);
 }
 
 std::string file_summary(char drive, long free_kib, int count) {

@@ -45,9 +45,12 @@ int modify_path(std::string& directory, std::string& pattern, std::string_view t
 // left to remove.
 int normalize_path(std::string& path);
 
-// One entry per file matching the search path (no directories, no labels).
-// Returns 0 when the path does not exist, else 1.
-int load_file_list(std::string_view search_path, std::vector<std::string>& entries);
+// One entry per file matching the search path (no directories, no labels),
+// under its DOS name; with descriptions, also the line the list shows for
+// each: the same under its host name. Returns 0 when the path does not
+// exist, else 1.
+int load_file_list(std::string_view search_path, std::vector<std::string>& entries,
+                   std::vector<std::string>* descriptions = nullptr);
 
 // The subdirectories of directory ("..\" included below the root), then
 // one "X:" entry per existing drive, marked in drives. Returns 0 when the
@@ -57,9 +60,12 @@ int load_dir_list(std::string_view directory, std::vector<std::string>& entries,
 // Free bytes on the drive named by its letter; -1 when it cannot be read.
 long disk_free(char drive);
 
-// The file list's entry for one directory entry:
+// The file list's entry for one directory entry, under its DOS name:
 // "CHAN.TXT           1234  03-14-101 01:05p RA".
 std::string file_entry(const dos_find& found);
+// The description line for it: the same under its host name, so that an
+// alias shows which file it stands for.
+std::string file_description(const dos_find& found);
 
 // The file list's summary: "C:1204K═5 files"; a free space that could not
 // be read shows as "?".

@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <initializer_list>
 #include <optional>
@@ -20,10 +22,12 @@
 #include "files/table_file.h"
 #include "help/help.h"
 #include "platform/dos_fs.h"
+#include "platform/file_io.h"
 #include "platform/keyboard.h"
 #include "platform/program_paths.h"
 #include "radio/serial_link.h"
 #include "stdpanel/cerror.h"
+#include "support/child.h"
 #include "support/scratch.h"
 #include "tables/channel_table.h"
 
@@ -192,10 +196,34 @@ TEST_F(StartUp, StatusBoxShowsThePortOfTheConfigFile) {
     }
 }
 
+// Start-up reads EEP.CFG in a child with a deadline: a configuration that
+// is a pipe or a device must neither be waited for nor read without end.
 TEST_F(StartUp, UnreadableConfigIsNotAnError) {
-    fs::create_directory(home.file("EEP.CFG"));
-    start_up();
-    EXPECT_EQ(cells(5, 59, 14), "Com Port: COM1");
+    struct config_case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    };
+    const config_case cases[] = {
+        {"a directory", [](const std::string& path) { fs::create_directory(path); }},
+        {"a named pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"a link to an endless device", [](const std::string& path) { fs::create_symlink("/dev/zero", path); }},
+        {"beyond the size limit",
+         [](const std::string& path) {
+             std::ofstream(path) << "Default Com Port: COM2\r\n";
+             fs::resize_file(path, file_size_limit + 1);
+         }},
+    };
+    for (const config_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home.file("EEP.CFG"));
+        c.make(home.file("EEP.CFG"));
+        const test::child_outcome done = test::run_in_child([] {
+            start_up();
+            return cells(5, 59, 14);
+        });
+        ASSERT_TRUE(done.finished) << "start-up waited for its configuration";
+        EXPECT_EQ(done.output, "Com Port: COM1");
+    }
 }
 
 TEST_F(StartUp, UpdateStatusRepaintsOnlyThePortName) {

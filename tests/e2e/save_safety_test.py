@@ -7,6 +7,10 @@ after a random delay within the time a whole save takes (seeded, so a failure
 can be repeated with the seed it prints). After every run the file must be
 exactly the old or the new table file, and read back whole (--check).
 
+Saves ended by a signal the program can catch (SIGTERM, SIGINT, SIGHUP,
+SIGQUIT) at random moments leave the old or the new file and never a
+temporary file.
+
 Saves that fail: a write refused by the file size limit (EFBIG, no root
 needed) and a full file system (a 64 KiB tmpfs, when this user may mount one)
 must report "Write Failed; File Not Changed", exit 1, and leave the old file
@@ -134,6 +138,40 @@ class SaveSafety(unittest.TestCase):
             cut_short.update(leftovers)
         print(f"\n{KILLS} saves killed: {outcomes['old']} left the old file, {outcomes['new']} the new one, "
               f"{len(cut_short)} were cut short while writing", file=sys.stderr)
+
+    def test_save_ended_by_a_signal_leaves_no_temporary_file(self):
+        work = os.path.join(self.dir, "signals")
+        os.mkdir(work)
+        target = os.path.join(work, "HF.TXT")
+        shutil.copyfile(os.path.join(self.dir, "0.txt"), target)
+        started = time.monotonic()
+        self.assert_ok(run_eep("--from-image", self.images[1], target, cwd=work))
+        span = time.monotonic() - started
+
+        generator = random.Random(SEED + 1)
+        current = read_bytes(target)
+        ended = 0
+        for run in range(KILLS):
+            new = self.texts[1] if current == self.texts[0] else self.texts[0]
+            image = self.images[self.texts.index(new)]
+            number = generator.choice((signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGQUIT))
+            delay = generator.uniform(0, span)
+            process = subprocess.Popen([EEP, "--from-image", image, target], cwd=work,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                       env=dict(os.environ, EEP_HOME=work),
+                                       preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_CORE, (0, 0)))
+            try:
+                process.wait(timeout=delay)
+            except subprocess.TimeoutExpired:
+                process.send_signal(number)
+            status = process.wait(timeout=PROCESS_DEADLINE_SECONDS)
+            what = f"run {run} (seed {SEED + 1}, {signal.Signals(number).name} after {delay * 1000:.2f} ms)"
+            self.assertIn(status, (0, -number), what)
+            ended += status == -number
+            self.assert_whole(target, (current, new), what)
+            current = read_bytes(target)
+            self.assertEqual(os.listdir(work), ["HF.TXT"], f"{what}: a file was left behind")
+        print(f"\n{KILLS} saves signalled: {ended} ended by the signal", file=sys.stderr)
 
     def failing_save(self, folder, limit_bytes=None):
         """Saves the other table over the sample in folder; the run, and the folder before it."""

@@ -117,7 +117,7 @@ class UnderValgrind(unittest.TestCase):
         pane.press("Enter")
         pane.wait_for(lambda: "VG.TXT" in row(1) and not pane.shows("SAVE FILE AS"), "the saved name in the title",
                       valgrind_says)
-        saved = os.path.join(self.home, "VG.TXT")
+        saved = os.path.join(self.home, "vg.txt")  # a new file is made in lower case
         self.assertTrue(os.path.exists(saved))
         pane.press("F3")
         pane.wait_for(lambda: pane.shows("OPEN FILE"), "the OPEN FILE panel", valgrind_says)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,8 @@
 #include "files/table_text.h"
 #include "platform/file_io.h"
 #include "stdpanel/dos_tree.h"
+#include "support/child.h"
+#include "support/scratch.h"
 #include "tables/channel_table.h"
 
 namespace eep::test {
@@ -51,6 +55,11 @@ public:
     int error = 0;
 };
 
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 std::vector<key_code> operator+(std::vector<key_code> a, const std::vector<key_code>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -66,6 +75,7 @@ protected:
         filespec = "*.*";
         filename_history = {};
         set_open_save_hooks(nullptr, count_open);
+        forget_table_file();
         set_keyboard(&board);
         opened_count = 0;
         asked_count = 0;
@@ -74,6 +84,7 @@ protected:
         inject_write_failure(0);
         dos_inject_device_error(0);
         set_open_save_hooks(nullptr, nullptr);
+        forget_table_file();
         filename = "UNTITLED";
         filespec = "*.*";
         filename_history = {};
@@ -263,12 +274,15 @@ TEST_F(FileCommandsTest, SaveAsksBeforeOverwriting) {
     for (const save_case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.exists << " " << c.answers.size());
         std::filesystem::remove(tree.path("UNTITLED"));
+        std::filesystem::remove(tree.path("untitled"));
+        forget_table_file();
         if (c.exists) tree.file("UNTITLED", "old");
         fill_tables();
         keys(c.answers);
         save_file();
         EXPECT_EQ(shown(overwrite_question), c.exists);
-        EXPECT_EQ(tree.read("UNTITLED"), c.written ? format_table_file() : "old");
+        // A new file is made in lower case; an existing one keeps its name.
+        EXPECT_EQ(tree.read(c.exists ? "UNTITLED" : "untitled"), c.written ? format_table_file() : "old");
         EXPECT_EQ(is_saved, c.written ? 1 : 0);
         EXPECT_EQ(remaining(), 0u);
     }
@@ -313,7 +327,8 @@ TEST_F(FileCommandsTest, SaveAsWritesUnderTheNewNameAndRetitles) {
     EXPECT_NE(text(frames()[0].cells, 2, 7, 64).find("SAVE FILE AS"), std::string::npos);
     EXPECT_FALSE(shown(overwrite_question));
     EXPECT_EQ(filename, "NEW.TXT");
-    EXPECT_EQ(tree.read("NEW.TXT"), format_table_file());  // created with the name as held
+    EXPECT_EQ(tree.read("new.txt"), format_table_file());  // a new file, in lower case
+    EXPECT_FALSE(tree.exists("NEW.TXT"));
     EXPECT_EQ(is_saved, 1);
     EXPECT_NE(screen_row_text(1).find("NEW.TXT"), std::string::npos);
     EXPECT_EQ(filename_history.list, (std::vector<std::string>{"new.txt"}));
@@ -344,43 +359,191 @@ TEST_F(FileCommandsTest, SaveAsOntoAnExistingFile) {
     }
 }
 
+// A failed save leaves no new file behind, the old one whole, and the
+// title as it was.
 TEST_F(FileCommandsTest, SaveAsNeverEmptiesTheTargetWhenTheSaveFails) {
     struct failure_case {
         const char* name;
+        const char* typed;
+        bool exists;
         int write_error;
         int device_error;
         const char* message;
-        const char* want_filename;  // the name is taken once the test open passed
     };
     const failure_case cases[] = {
-        {"write fails midway", ENOSPC, 0, "Write Failed; File Not Changed", "OLD.TXT"},
-        {"device write-protected", 0, EROFS, "Cannot Open File For Output", "UNTITLED"},
+        {"write fails midway", "old.txt", true, ENOSPC, 0, "Write Failed; File Not Changed"},
+        {"device write-protected", "old.txt", true, 0, EROFS, "Cannot Open File For Output"},
+        {"a new file on a full disk", "new.txt", false, ENOSPC, 0, "Write Failed; File Not Changed"},
     };
     for (const failure_case& c : cases) {
         SCOPED_TRACE(c.name);
         tree.file("old.txt", "old contents");
         filename = "UNTITLED";
+        update_title();
+        const std::string title = screen_row_text(1);
         fill_tables();
-        keys(typing("old.txt") + std::vector<key_code>{key::enter, alt_y, key::esc}, alt_y, c.device_error);
+        std::vector<key_code> script = typing(c.typed) + std::vector<key_code>{key::enter};
+        if (c.exists) script.push_back(alt_y);
+        script.push_back(key::esc);
+        keys(script, c.exists ? alt_y : key::enter, c.device_error);
         if (c.write_error != 0) inject_write_failure(c.write_error);
         saveas_file();
         EXPECT_TRUE(shown(c.message));
         EXPECT_EQ(tree.read("old.txt"), "old contents");
-        EXPECT_EQ(filename, c.want_filename);
+        EXPECT_FALSE(tree.exists("new.txt"));
+        EXPECT_FALSE(tree.exists("NEW.TXT"));
+        EXPECT_EQ(filename, "UNTITLED");
+        EXPECT_EQ(screen_row_text(1), title);
         EXPECT_EQ(is_saved, 0);
         EXPECT_EQ(remaining(), 0u);
     }
 }
 
-TEST_F(FileCommandsTest, SaveAsOntoAFileNamedWithWildcardsAsksFirst) {
+// A typed name that does not name one file is refused before anything is
+// asked or written: wildcards, and names that several files match ignoring
+// case and none exactly.
+TEST_F(FileCommandsTest, SaveAsRefusesANameThatNamesNoOneFile) {
     tree.dir("!DIR.TXT");
     tree.file("*.txt", "old contents");
-    fill_tables();
-    keys(typing("*.txt") + std::vector<key_code>{key::enter, alt_n});
-    saveas_file();
-    EXPECT_TRUE(shown(overwrite_question));
+    tree.file("two.txt", "old contents");
+    tree.file("Two.txt", "old contents");
+    for (const char* typed : {"*.txt", "a?.txt", "TWO.TXT"}) {
+        SCOPED_TRACE(typed);
+        fill_tables();
+        keys(typing(typed) + std::vector<key_code>{key::enter, key::esc});
+        saveas_file();
+        EXPECT_FALSE(shown(overwrite_question));
+        EXPECT_TRUE(shown("Cannot Open File For Output"));
+        EXPECT_EQ(filename, "UNTITLED");
+        EXPECT_EQ(is_saved, 0);
+        EXPECT_EQ(remaining(), 0u);
+    }
     EXPECT_EQ(tree.read("*.txt"), "old contents");
-    EXPECT_EQ(remaining(), 0u);
+    EXPECT_EQ(tree.read("two.txt"), "old contents");
+    EXPECT_EQ(tree.read("Two.txt"), "old contents");
+    EXPECT_FALSE(tree.exists("a?.txt"));
+    EXPECT_FALSE(tree.exists("A?.TXT"));
+}
+
+// The file opened is the file a later Save writes, however it was named
+// and whatever came into its folder or moved the current directory since.
+TEST_F(FileCommandsTest, SaveWritesTheFileThatWasOpened) {
+    const std::string upper_row = "  001   \xB3 001.8000 \xB3 001.8500 \xB3 LSB   \xB3 HIGH";
+    const std::string mixed_row = "  002   \xB3 003.5000 \xB3 003.5500 \xB3 LSB   \xB3 HIGH";
+    const std::string lower_row = "  003   \xB3 007.1000 \xB3 007.1500 \xB3 LSB   \xB3 HIGH";
+    struct tie_case {
+        const char* what;
+        std::vector<key_code> open_keys;  // the file panel's keys; none: open_file(name)
+        const char* name;
+        std::string row;                  // the row only the file meant holds
+        const char* host;                 // the file meant
+    };
+    const tie_case cases[] = {
+        {"picked from the list", {key::tab, key::right, key::right, key::enter}, "", lower_row, "CASE/upper.txt"},
+        {"typed exactly", typing("d:\\case\\Upper.Txt") + std::vector<key_code>{key::enter}, "", mixed_row,
+         "CASE/Upper.Txt"},
+        {"named on the command line", {}, "case\\upper.txt", lower_row, "CASE/upper.txt"},
+    };
+    for (const tie_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree.file("CASE/UPPER.TXT", table_text({}, {}, {upper_row}));
+        tree.file("CASE/Upper.Txt", table_text({}, {}, {mixed_row}));
+        tree.file("CASE/upper.txt", table_text({}, {}, {lower_row}));
+        dos_chdir("D:\\");
+        filename = c.open_keys.size() == 4 ? "D:\\CASE\\" : "";
+        keys(c.open_keys);
+        open_file(c.name);
+        ASSERT_EQ(channel_list[static_cast<std::size_t>(c.row[4] - '0')], c.row) << filename;
+
+        // Another file of the name appears (the aliases number anew), and
+        // the current directory moves to a folder holding the same names.
+        tree.file("CASE/UPPER.txt", "newcomer");
+        tree.file("CASE/NEW/CASE/" + std::string(c.host).substr(5), "in the way");
+        ASSERT_EQ(dos_chdir("D:\\CASE\\NEW"), dos_ok);
+        fill_tables();
+        keys({alt_y});
+        save_file();
+        EXPECT_EQ(tree.read(c.host), format_table_file());
+        for (const char* other : {"CASE/UPPER.TXT", "CASE/UPPER.txt", "CASE/Upper.Txt", "CASE/upper.txt"}) {
+            if (std::string(other) != c.host) {
+                EXPECT_NE(tree.read(other), format_table_file()) << other;
+            }
+        }
+        EXPECT_EQ(tree.read("CASE/NEW/CASE/" + std::string(c.host).substr(5)), "in the way");
+        EXPECT_EQ(remaining(), 0u);
+        dos_chdir("D:\\");
+        std::filesystem::remove_all(tree.path("CASE"));
+    }
+}
+
+// A writable file in a folder the user may not write has no room for a
+// temporary file beside it: it is saved in place, its old contents kept in
+// the rescue folder until the new ones are on the disk, and kept there, and
+// named, when the save fails. Run as an ordinary user, for whom the
+// folder's permissions hold.
+TEST_F(FileCommandsTest, AFileInAFolderWeMayNotWriteIsSavedInPlace) {
+    test::temporary_home home;
+    tree.file("LOCKED/hf.txt", good_file);
+    const uid_t user = test::ordinary_user();
+    for (const std::filesystem::path& path :
+         {tree.root(), tree.path("LOCKED"), tree.path("LOCKED/hf.txt"), std::filesystem::path(home.path())})
+        ASSERT_EQ(::chown(path.c_str(), user, user), 0) << path;
+    std::filesystem::permissions(tree.path("LOCKED"), std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::owner_exec);
+    struct place_case {
+        const char* what;
+        int failure;
+        bool saved;
+    };
+    const place_case cases[] = {
+        {"saved", 0, true},
+        {"disk full midway", ENOSPC, false},
+    };
+    for (const place_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(home.path() + "rescue");
+        std::ofstream(tree.path("LOCKED/hf.txt"), std::ios::binary) << good_file;
+        const test::child_outcome done = test::run_in_child([&] {
+            if (!test::become_ordinary_user()) return std::string("not an ordinary user");
+            keys({});
+            open_file("D:\\LOCKED\\HF.TXT");
+            fill_tables();
+            keys({alt_y, key::esc, key::esc});
+            if (c.failure != 0) inject_write_failure(c.failure);
+            save_file();
+            std::string told;
+            for (const frame& shot : frames()) {
+                for (int y = 0; y < screen_rows; ++y) {
+                    const std::string row = text(shot.cells, y, 0, screen_columns);
+                    for (const char* message : {"Write Failed; File Not Changed", "Cannot Open File For Output",
+                                                "Old Contents Kept In "}) {
+                        const std::size_t at = row.find(message);
+                        const std::size_t end = std::min(row.find("  ", at), row.find('\xBA', at));  // the frame
+                        if (at != std::string::npos) told += row.substr(at, end - at) + "\n";
+                    }
+                }
+            }
+            return told + "saved " + std::to_string(is_saved) + ", keys left " + std::to_string(remaining());
+        });
+        ASSERT_TRUE(done.finished);
+        std::vector<std::string> copies;
+        for (const auto& entry : std::filesystem::directory_iterator(home.path() + "rescue"))
+            copies.push_back(entry.path().string());
+        if (c.saved) {
+            EXPECT_EQ(done.output, "saved 1, keys left 2");  // the Escs meant for panels that never came
+            EXPECT_NE(tree.read("LOCKED/hf.txt"), good_file);
+            EXPECT_TRUE(copies.empty()) << "the copy goes once the new contents are on the disk";
+        } else {
+            ASSERT_EQ(copies.size(), 1u) << done.output;
+            EXPECT_TRUE(done.output.starts_with("Write Failed; File Not Changed\nOld Contents Kept In ...")) << done.output;
+            EXPECT_NE(done.output.find(copies[0].substr(copies[0].size() - 40)), std::string::npos) << copies[0];
+            EXPECT_TRUE(done.output.ends_with("saved 0, keys left 0")) << done.output;
+            EXPECT_EQ(tree.read("LOCKED/hf.txt"), good_file) << "the old contents are put back";
+            EXPECT_EQ(read_file(copies[0]), good_file);
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree.path("LOCKED")), {}), 1);
+    }
+    std::filesystem::permissions(tree.path("LOCKED"), std::filesystem::perms::owner_all);
 }
 
 TEST_F(FileCommandsTest, SaveAsOntoADirectoryOrCancelled) {

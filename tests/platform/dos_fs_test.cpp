@@ -180,15 +180,21 @@ TEST_F(DosFs, ResolvesEachComponentExactNameFirstThenIgnoringCase) {
         {"D:HF.TXT", host("Hf.txt")},
         {"D:\\", root},
         {"D:", root},
-        // A name no entry has keeps its spelling: a new file is made so.
+        // A name no entry has keeps its spelling here (a new file is made
+        // in lower case, see the writing tests).
         {"D:\\RADIO\\NEW.TXT", host("Radio/NEW.TXT")},
         {"D:\\NEWDIR\\NEW.TXT", host("NEWDIR/NEW.TXT")},
-        // Two entries equal ignoring case: only an exact name picks one.
-        {"D:\\DUP.TXT", host("DUP.TXT")},
+        // Two entries equal ignoring case: only an exact name picks one, and
+        // a name that matches both and neither exactly names nothing.
+        {"D:\\DUP.TXT", ""},
+        {"D:\\DUP.TXT\\X", ""},
         {"D:\\Dup.txt", host("Dup.txt")},
         {"D:\\dup.txt", host("dup.txt")},
-        {"D:\\mixed", host("mixed")},
+        {"D:\\mixed", ""},
         {"D:\\MIXED", host("MIXED")},
+        // Wildcards never name an entry.
+        {"D:\\H?.TXT", ""},
+        {"D:\\*.*", ""},
         // Nothing above a drive's root, no drive that is not there.
         {"D:\\..", ""},
         {"D:\\RADIO\\..\\..\\ETC", ""},
@@ -270,9 +276,120 @@ TEST(DosPaths, SplitAndMerge) {
     EXPECT_EQ(dos_fnmerge({"", "", "CHAN", ""}), "CHAN");
 }
 
+// ---------------------------------------------------------------- aliases
+
+// Which host names get an alias, and which: each member of a group equal
+// ignoring case, names DOS cannot say, and names too long to fit beside
+// their folder's DOS path, numbered in the bytewise order of the host names.
+TEST(DosNames, AliasesAsLongNameFileSystemsMakeThem) {
+    using names = std::vector<std::string>;
+    // Eleven names equal ignoring case, to reach two-digit numbers.
+    names eleven;
+    for (int bits = 0; eleven.size() < 11; ++bits) {
+        std::string name = "longname.txt";
+        for (int i = 0; i < 8; ++i)
+            if ((bits >> i) & 1) name[static_cast<std::size_t>(i)] = static_cast<char>(name[static_cast<std::size_t>(i)] - 'a' + 'A');
+        eleven.push_back(name);
+    }
+    std::sort(eleven.begin(), eleven.end());
+    names eleven_dos;
+    for (int n = 1; n <= 11; ++n)
+        eleven_dos.push_back((n < 10 ? "LONGNA~" : "LONGN~") + std::to_string(n) + ".TXT");
+    struct names_case {
+        const char* what;
+        names hosts;
+        std::size_t dir_length;
+        names want;
+    };
+    const names_case cases[] = {
+        {"plain names are their own", {"HF.TXT", "notes.doc", "README", ".hidden"}, 3,
+         {"HF.TXT", "notes.doc", "README", ".hidden"}},
+        {"every member of a case group", {"upper.txt", "UPPER.TXT", "Upper.Txt", "other"}, 3,
+         {"UPPER~3.TXT", "UPPER~1.TXT", "UPPER~2.TXT", "other"}},
+        {"spaces", {"my radio.txt", "my radio 2.txt", " lead"}, 3, {"MYRADI~2.TXT", "MYRADI~1.TXT", "LEAD~1"}},
+        {"wildcards, separators and control characters",
+         {"a*b.txt", "q?.txt", "back\\slash", "tab\tname", "c:d", "del\x7f"}, 3,
+         {"A_B~1.TXT", "Q_~1.TXT", "BACK_S~1", "TAB_NA~1", "C_D~1", "DEL_~1"}},
+        {"too long for the field beside the folder", {std::string(72, 'a'), std::string(73, 'b') + ".txt"}, 8,
+         {std::string(72, 'a'), "BBBBBB~1.TXT"}},
+        {"a DOS name already taken is skipped", {"UPPER~1.TXT", "upper.txt", "UPPER.TXT"}, 3,
+         {"UPPER~1.TXT", "UPPER~3.TXT", "UPPER~2.TXT"}},
+        {"leading dots, long extensions, nothing left", {".my notes", "radio table.text", " "}, 3,
+         {"MYNOTE~1", "RADIOT~1.TEX", "_~1"}},
+        {"numbers beyond nine shorten the name", eleven, 3, eleven_dos},
+    };
+    for (const names_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(dos_names_for(c.hosts, c.dir_length), c.want);
+    }
+}
+
+// Every file of a folder is listed, and its DOS name leads back to exactly
+// that file, whatever its neighbours are called.
+TEST_F(DosFs, EveryFileIsListedAndFoundByItsDosName) {
+    make_file("UPPER.TXT", "1");
+    make_file("Upper.Txt", "2");
+    make_file("upper.txt", "3");
+    make_file("my radio.txt", "4");
+    make_dir("LONG");
+    make_file("LONG/" + std::string(73, 'b'), "5");
+    struct listed {
+        std::string dos;
+        std::string host;
+        std::string contents;
+    };
+    const std::vector<listed> files = {
+        {"D:\\UPPER~1.TXT", "UPPER.TXT", "1"},
+        {"D:\\UPPER~2.TXT", "Upper.Txt", "2"},
+        {"D:\\upper~3.txt", "upper.txt", "3"},
+        {"D:\\MYRADI~1.TXT", "my radio.txt", "4"},
+        {"D:\\LONG\\BBBBBB~1", "LONG/" + std::string(73, 'b'), "5"},
+    };
+    EXPECT_EQ(search("D:\\*.TXT", 0),
+              (std::vector<std::string>{"UPPER~1.TXT", "UPPER~2.TXT", "MYRADI~1.TXT", "UPPER~3.TXT"}));
+    EXPECT_EQ(search("D:\\LONG\\*.*", 0), std::vector<std::string>{"BBBBBB~1"});
+    std::optional<dos_find> found = find_one("D:\\MYRADI~1.TXT", 0);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->host_name, "my radio.txt");
+    for (const listed& f : files) {
+        SCOPED_TRACE(f.dos);
+        EXPECT_EQ(dos_to_host(f.dos), host(f.host));
+        std::string data;
+        EXPECT_TRUE(dos_read_file(f.dos, data).ok);
+        EXPECT_EQ(data, f.contents);
+        ASSERT_TRUE(dos_write_file(f.dos, f.contents + "+").ok());
+        EXPECT_EQ(contents(f.host), f.contents + "+");
+    }
+    // Typed names: an exact name wins, a unique one is found whatever its
+    // case, and one that several match ignoring case and none exactly names
+    // nothing, for reading and for writing.
+    fs::remove(host("UPPER.TXT"));
+    dos_file file;
+    EXPECT_EQ(dos_locate_input("D:\\upper.txt", file), 0);
+    EXPECT_EQ(file.host, host("upper.txt"));
+    EXPECT_EQ(dos_locate_input("D:\\MY RADIO.TXT", file), 0);
+    EXPECT_EQ(file.host, host("my radio.txt"));
+    EXPECT_EQ(dos_locate_input("D:\\UPPER.TXT", file), EINVAL);
+    EXPECT_EQ(dos_locate_output("D:\\UPPER.TXT", file), EINVAL);
+    EXPECT_EQ(dos_locate_output("D:\\NEW.TXT", file), 0);
+    EXPECT_EQ(file.host, host("new.txt"));
+    EXPECT_EQ(dos_locate_input("D:\\NEW.TXT", file), ENOENT);
+}
+
+TEST_F(DosFs, FoldersAreNamedByTheirDosNames) {
+    make_dir("My Radio/Bands");
+    EXPECT_EQ(dos_chdir("D:\\my radio"), dos_ok);
+    EXPECT_EQ(dos_getcurdir(drive_d), "MYRADI~1");
+    EXPECT_EQ(dos_chdir("D:\\MYRADI~1\\BANDS"), dos_ok);
+    EXPECT_EQ(dos_getcurdir(drive_d), "MYRADI~1\\Bands");
+    EXPECT_EQ(dos_directory_name("D:\\my radio\\bands\\"), "D:\\MYRADI~1\\Bands\\");
+    EXPECT_EQ(dos_directory_name("D:\\"), "D:\\");
+    EXPECT_EQ(dos_directory_name("D:\\NOPE\\"), std::nullopt);
+}
+
 // ------------------------------------------------------ directory search
 
-TEST_F(DosFs, SearchReportsHostNamesSortedAndFilteredByAttributes) {
+TEST_F(DosFs, SearchReportsDosNamesSortedAndFilteredByAttributes) {
     make_file("b.txt");
     make_file("A.TXT");
     make_file("readme");
@@ -289,17 +406,17 @@ TEST_F(DosFs, SearchReportsHostNamesSortedAndFilteredByAttributes) {
         names expected;
     };
     const case_ cases[] = {
-        {"D:\\*.*", 0x00, {"A.TXT", "b.txt", "readme"}},
-        {"D:\\*.*", 0x27, {".hidden.txt", "A.TXT", "b.txt", "pipe.txt", "readme"}},
-        {"D:\\*.*", 0x10, {"A.TXT", "Sub", "b.txt", "readme"}},
-        {"D:\\*.*", 0x37, {".git", ".hidden.txt", "A.TXT", "Sub", "b.txt", "pipe.txt", "readme"}},
-        {"D:\\*.txt", 0x00, {"A.TXT", "b.txt"}},
+        {"D:\\*.*", 0x00, {"A.TXT", "b.txt", "BACK_S~1.TXT", "readme"}},
+        {"D:\\*.*", 0x27, {".hidden.txt", "A.TXT", "b.txt", "BACK_S~1.TXT", "pipe.txt", "readme"}},
+        {"D:\\*.*", 0x10, {"A.TXT", "Sub", "b.txt", "BACK_S~1.TXT", "readme"}},
+        {"D:\\*.*", 0x37, {".git", ".hidden.txt", "A.TXT", "Sub", "b.txt", "BACK_S~1.TXT", "pipe.txt", "readme"}},
+        {"D:\\*.txt", 0x00, {"A.TXT", "b.txt", "BACK_S~1.TXT"}},
         {"D:\\README.*", 0x00, {"readme"}},
         {"D:\\SUB\\*.*", 0x37, {".", "..", "inner.txt"}},
         {"D:/sub/*.*", 0x27, {"inner.txt"}},
         {"D:\\SUB", 0x37, {"Sub"}},
         {"D:\\SUB", 0x27, {}},
-        {"D:*.TXT", 0x00, {"A.TXT", "b.txt"}},
+        {"D:*.TXT", 0x00, {"A.TXT", "b.txt", "BACK_S~1.TXT"}},
     };
     for (const case_& c : cases) {
         SCOPED_TRACE(c.pattern + std::string(" with ") + std::to_string(c.attributes));
@@ -502,30 +619,52 @@ TEST_F(DosFs, ReadingFindsTheFileAndReadsNothingButFiles) {
     EXPECT_FALSE(dos_read_file("D:\\..\\X", data).ok);
 }
 
-TEST_F(DosFs, WritingCreatesANewFileWithItsNameAsGiven) {
+TEST_F(DosFs, WritingCreatesANewFileInLowerCase) {
     make_dir("Radio");
     ASSERT_TRUE(dos_write_file("d:\\radio\\NEW.TXT", "data").ok());
-    EXPECT_EQ(contents("Radio/NEW.TXT"), "data");
+    EXPECT_EQ(contents("Radio/new.txt"), "data");
     EXPECT_FALSE(fs::exists(host("radio"))) << "the directory was found, not made";
+    EXPECT_FALSE(fs::exists(host("Radio/NEW.TXT")));
 
     make_file("Hf.txt", "old");
     ASSERT_TRUE(dos_write_file("D:\\HF.TXT", "new").ok());
     EXPECT_EQ(contents("Hf.txt"), "new") << "an existing file is found whatever the case";
     EXPECT_FALSE(fs::exists(host("HF.TXT")));
+    EXPECT_FALSE(fs::exists(host("hf.txt")));
 }
 
-TEST_F(DosFs, TestingForOutputNeverEmptiesAFile) {
+// The test before a save: nothing is ever made or emptied by it, so a save
+// that fails later leaves no file behind.
+TEST_F(DosFs, TestingForOutputTouchesNothing) {
     make_file("Hf.txt", "keep");
     make_dir("Radio");
+    make_file("two.txt");
+    make_file("TWO.txt");
     ASSERT_EQ(::mkfifo(host("pipe").c_str(), 0600), 0);
-    EXPECT_EQ(dos_test_output("D:\\HF.TXT"), 0);
+    struct output_case {
+        const char* path;
+        int want;
+    };
+    const output_case cases[] = {
+        {"D:\\HF.TXT", 0},
+        {"D:\\OUT.TXT", 0},
+        {"D:\\RADIO", EISDIR},
+        {"D:\\PIPE", EINVAL},  // refused without waiting for a reader
+        {"D:\\NODIR\\X.TXT", ENOENT},
+        {"D:\\TWO.TXT", EINVAL},  // two files match ignoring case, none exactly
+        {"D:\\A?.TXT", EINVAL},
+        {"D:\\*.TXT", EINVAL},
+    };
+    for (const output_case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(dos_test_output(c.path), c.want);
+    }
     EXPECT_EQ(contents("Hf.txt"), "keep");
-    EXPECT_EQ(dos_test_output("D:\\OUT.TXT"), 0);
-    EXPECT_TRUE(fs::is_regular_file(host("OUT.TXT"))) << "a missing file is made, empty, as named";
-    EXPECT_EQ(fs::file_size(host("OUT.TXT")), 0u);
-    EXPECT_EQ(dos_test_output("D:\\RADIO"), EISDIR);
-    EXPECT_NE(dos_test_output("D:\\PIPE"), 0) << "refused without waiting for a reader";
-    EXPECT_NE(dos_test_output("D:\\NODIR\\X.TXT"), 0);
+    EXPECT_FALSE(fs::exists(host("OUT.TXT")));
+    EXPECT_FALSE(fs::exists(host("out.txt")));
+    EXPECT_FALSE(dos_write_file("D:\\TWO.TXT", "x").ok());
+    EXPECT_FALSE(dos_write_file("D:\\A?.TXT", "x").ok());
+    EXPECT_FALSE(fs::exists(host("a?.txt")));
 }
 
 // ---------------------------------------------------- critical errors

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -79,6 +82,53 @@ TEST_F(Backup, SameSecondBackupsArePrunedInTheOrderTheyWereMade) {
     ASSERT_EQ(names.size(), 20u);
     EXPECT_EQ(std::find(names.begin(), names.end(), "QM358-20231114-221320-read.img"), names.end());
     EXPECT_NE(std::find(names.begin(), names.end(), "QM358-20231114-221320-read-21.img"), names.end());
+}
+
+// The names follow the local clock, which may have been set back (or has
+// no battery) or moved to another time zone since the older backups were
+// made. The backup just written must survive, and the others go by the age
+// of their files.
+TEST_F(Backup, PruningKeepsTheNewBackupAndGoesByTheFilesAges) {
+    struct old_backup {
+        std::string name;
+        std::time_t modified;
+    };
+    struct prune_case {
+        const char* what;
+        std::vector<old_backup> existing;
+        std::string removed;  // the one backup expected to go
+    };
+    // Twenty backups named after moment; in the first case their files are
+    // as new as their names, in the second they were made in the reverse
+    // order of their names (the local time moved back by more than the gaps).
+    std::vector<old_backup> ahead, reversed;
+    for (int i = 0; i < backups_kept; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "QM358-20991231-2300%02d-read.img", i);
+        ahead.push_back({name, moment + 1000 + i});
+        reversed.push_back({name, moment - 1000 - i});
+    }
+    const prune_case cases[] = {
+        {"clock set back", ahead, "QM358-20991231-230000-read.img"},
+        {"names out of age order", reversed, "QM358-20991231-230019-read.img"},
+    };
+    for (const prune_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(home.backups());
+        std::filesystem::create_directories(home.backups());
+        for (const old_backup& old : c.existing) {
+            const std::string path = home.backups() + old.name;
+            std::ofstream(path) << "old";
+            const timespec times[2] = {{old.modified, 0}, {old.modified, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        }
+        const backup_status status = save_backup(image_with(0x5A), "read", moment);
+        ASSERT_TRUE(status.ok) << status.reason;
+        EXPECT_EQ(test::file_contents(status.path), test::image_bytes(image_with(0x5A)));
+        const std::vector<std::string> names = home.backup_names();
+        EXPECT_EQ(names.size(), static_cast<std::size_t>(backups_kept));
+        EXPECT_EQ(std::find(names.begin(), names.end(), c.removed), names.end());
+    }
 }
 
 TEST_F(Backup, FolderThatCannotBeMadeIsAFailureWithItsReason) {

@@ -165,9 +165,8 @@ TEST_F(FilePanelTest, ExtraButtonAndItsKey) {
     EXPECT_EQ(run({extra_key}, 1, extra_key), extra_key);  // the key itself, from any field
 }
 
-TEST_F(FilePanelTest, HiddenAndReadOnlyFilesShowTheirAttributesAndSpacedNamesAreLeftOut) {
+TEST_F(FilePanelTest, HiddenAndReadOnlyFilesShowTheirAttributes) {
     tree.file(".hidden");
-    tree.file("has space.txt");
     tree.file("LOCKED.TXT");
     std::filesystem::permissions(tree.path("LOCKED.TXT"), std::filesystem::perms::owner_read);
     std::vector<std::string> entries;
@@ -180,15 +179,65 @@ TEST_F(FilePanelTest, HiddenAndReadOnlyFilesShowTheirAttributesAndSpacedNamesAre
     EXPECT_TRUE(entries[1].ends_with("a ") || entries[1].ends_with("p "));  // no attribute letters
 }
 
-TEST_F(FilePanelTest, FilesWhoseFullNameCannotFitTheFieldAreLeftOut) {
+// Every file is listed, under a name that opens exactly that file: members
+// of a group equal ignoring case, names with spaces and names too long for
+// the field beside their folder show by their aliases, and the description
+// line tells the file under the cursor by its host name.
+TEST_F(FilePanelTest, EveryFileIsListedAndPickedByItsDosName) {
+    struct alias_case {
+        const char* what;
+        std::vector<std::string> files;  // in the folder PICK
+        std::vector<std::string> listed;
+        int right;                       // Right presses in the list
+        std::string picked;
+        std::string described;           // the start of the description line
+    };
+    const std::string long_name = std::string(70, 'L') + ".txt";  // D:\PICK\ leaves 72
+    const alias_case cases[] = {
+        {"a case group", {"UPPER.TXT", "Upper.Txt", "upper.txt"}, {"UPPER~1.TXT", "UPPER~2.TXT", "UPPER~3.TXT"}, 2,
+         "D:\\PICK\\UPPER~3.TXT", "upper.txt "},
+        {"a pair, neither exactly as typed", {"upper.txt", "Upper.Txt"}, {"UPPER~1.TXT", "UPPER~2.TXT"}, 1,
+         "D:\\PICK\\UPPER~2.TXT", "upper.txt "},
+        {"spaces", {"my radio.txt", "hf.txt"}, {"hf.txt", "MYRADI~1.TXT"}, 1, "D:\\PICK\\MYRADI~1.TXT",
+         "my radio.txt "},
+        {"a name too long for the field", {long_name, "hf.txt"}, {"LLLLLL~1.TXT", "hf.txt"}, 0,
+         "D:\\PICK\\LLLLLL~1.TXT", std::string(44, 'L')},
+        {"a mix, beside a file named like an alias", {"UPPER~1.TXT", "upper.txt", "UPPER.TXT", "a b"},
+         {"UPPER~2.TXT", "UPPER~1.TXT", "AB~1", "UPPER~3.TXT"}, 3, "D:\\PICK\\UPPER~3.TXT", "upper.txt "},
+    };
+    for (const alias_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(tree.path("PICK"));
+        for (const std::string& name : c.files) tree.file("PICK/" + name, name);
+        filename = "D:\\PICK\\";
+        std::vector<key_code> keys{key::tab};
+        keys.insert(keys.end(), static_cast<std::size_t>(c.right), key::right);
+        keys.push_back(key::enter);
+        EXPECT_EQ(run(keys), key::enter);
+        std::vector<std::string> listed;
+        for (std::size_t i = 0; i < c.listed.size(); ++i)
+            listed.push_back(text(frames().back().cells, first_row + static_cast<int>(i / 2),
+                                  i % 2 == 0 ? left_name : right_name, 12));
+        for (std::string& name : listed) name.erase(name.find_last_not_of(' ') + 1);
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(filename, c.picked);
+        EXPECT_EQ(text(frames().back().cells, info_row, 9, static_cast<int>(c.described.size())), c.described);
+        // The name picked leads back to the file under the cursor.
+        std::string data;
+        ASSERT_TRUE(dos_read_file(filename, data).ok);
+        EXPECT_TRUE(c.described.starts_with(data.substr(0, std::min<std::size_t>(data.size(), 44)))) << data;
+    }
+}
+
+TEST_F(FilePanelTest, FilesWhoseFullNameCannotFitTheFieldShowByTheirAliases) {
     // D:\LONG\ leaves 72 characters of the field's 80.
     tree.file("LONG/" + std::string(72, 'a'));
     tree.file("LONG/" + std::string(73, 'b'));
     filename = "LONG\\";
     EXPECT_EQ(run({key::esc}), key::esc);
     const std::string summary = text(frames()[0].cells, summary_row, 9, 29);
-    EXPECT_NE(summary.find("K\xCD" "1 file\xCD"), std::string::npos) << summary;
-    EXPECT_EQ(text(frames()[0].cells, first_row, left_name, 12), std::string(12, 'a'));
+    EXPECT_NE(summary.find("K\xCD" "2 files\xCD"), std::string::npos) << summary;
+    EXPECT_EQ(text(frames()[0].cells, first_row, left_name, 27), std::string(12, 'a') + "   BBBBBB~1    ");
 }
 
 // ---- Entries and summaries ----

@@ -1,0 +1,146 @@
+// The files the options read: "-" is standard input, and anything that is
+// not a regular file is refused at once. Each run is a child process with a
+// deadline, so that an option that waited for a pipe's writer, or read a
+// device without end, fails instead of hanging the tests.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "support/child.h"
+#include "support/scratch.h"
+
+namespace eep {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string sample_file = std::string(EEP_SOURCE_DIR) + "/share/SAMPLE.TXT";
+
+std::string read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct run_result {
+    bool finished = false;
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the options with standard input read from input_path.
+run_result run(std::vector<std::string> words, const std::string& input_path) {
+    constexpr char separator = '\x1F';
+    const test::child_outcome done = test::run_in_child([&] {
+        const int fd = ::open(input_path.c_str(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0 || ::dup2(fd, STDIN_FILENO) < 0) return std::string("no input");
+        ::fcntl(STDIN_FILENO, F_SETFL, 0);
+        words.insert(words.begin(), "eep");
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        std::ostringstream out, err;
+        const int status = run_command_line(static_cast<int>(words.size()), argv.data(), out, err);
+        return std::to_string(status) + separator + out.str() + separator + err.str();
+    });
+    run_result result;
+    result.finished = done.finished;
+    const std::size_t first = done.output.find(separator);
+    const std::size_t second = done.output.find(separator, first + 1);
+    if (second == std::string::npos) return result;
+    result.status = std::stoi(done.output.substr(0, first));
+    result.out = done.output.substr(first + 1, second - first - 1);
+    result.err = done.output.substr(second + 1);
+    return result;
+}
+
+class InputFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(run({"--to-image", sample_file, image}, "/dev/null").status, 0);
+        ASSERT_EQ(run({"--export-csv", sample_file, csv}, "/dev/null").status, 0);
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    }
+    test::temporary_directory dir;
+    const std::string image = dir.file("sample.img");
+    const std::string csv = dir.file("sample.csv");
+    const std::string pipe = dir.file("pipe");
+};
+
+TEST_F(InputFiles, DashIsStandardInput) {
+    struct input_case {
+        std::vector<std::string> words;
+        std::string input;
+        std::string out;             // a file the option writes
+        std::string want;            // what that file holds; empty: only that it exists
+    };
+    const input_case cases[] = {
+        {{"--check", "-"}, sample_file, "", ""},
+        {{"--to-image", "-", dir.file("a.img")}, sample_file, dir.file("a.img"), read_bytes(image)},
+        {{"--from-image", "-", dir.file("b.txt")}, image, dir.file("b.txt"), read_bytes(sample_file)},
+        {{"--export-csv", "-", dir.file("c.csv")}, sample_file, dir.file("c.csv"), read_bytes(csv)},
+        {{"--import-csv", "-", dir.file("d.txt")}, csv, dir.file("d.txt"), ""},
+        {{"--import-csv", csv, dir.file("e.txt"), "--base", "-"}, sample_file, dir.file("e.txt"), ""},
+    };
+    for (const input_case& c : cases) {
+        SCOPED_TRACE(c.words[0] + " " + c.words[1] + (c.words.size() > 3 ? " --base -" : ""));
+        const run_result result = run(c.words, c.input);
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.status, 0) << result.err;
+        if (c.out.empty()) {
+            EXPECT_EQ(result.out, "OK\n");
+        } else if (c.want.empty()) {
+            EXPECT_TRUE(fs::is_regular_file(c.out));
+        } else {
+            EXPECT_EQ(read_bytes(c.out), c.want);
+        }
+    }
+}
+
+TEST_F(InputFiles, StandardInputIsReadOnceAndWithinTheLimit) {
+    const run_result twice = run({"--import-csv", "-", dir.file("f.txt"), "--base", "-"}, csv);
+    ASSERT_TRUE(twice.finished);
+    EXPECT_EQ(twice.status, 1);
+    EXPECT_EQ(twice.err, "eep: -: standard input was read already\n");
+    EXPECT_FALSE(fs::exists(dir.file("f.txt")));
+
+    const run_result endless = run({"--check", "-"}, "/dev/zero");
+    ASSERT_TRUE(endless.finished) << "standard input read without end";
+    EXPECT_EQ(endless.status, 1);
+    EXPECT_EQ(endless.err, "eep: -: File too large\n");
+}
+
+TEST_F(InputFiles, WhatIsNotARegularFileIsRefusedAtOnce) {
+    const std::string out = dir.file("out.txt");
+    for (const std::string& input : {pipe, std::string("/dev/zero")}) {
+        const std::vector<std::vector<std::string>> runs = {
+            {"--check", input},
+            {"--to-image", input, out},
+            {"--from-image", input, out},
+            {"--export-csv", input, out},
+            {"--import-csv", input, out},
+            {"--import-csv", csv, out, "--base", input},
+            {"--write", input, "--port", dir.file("no-port")},
+        };
+        for (const std::vector<std::string>& words : runs) {
+            SCOPED_TRACE(words[0] + " " + input);
+            const run_result result = run(words, "/dev/null");
+            ASSERT_TRUE(result.finished) << "the option waited for its input";
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.err, "eep: " + input + ": Not a regular file\n");
+            EXPECT_FALSE(fs::exists(out));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace eep
