@@ -80,7 +80,9 @@ void draw_help_frame(const std::string& file, const std::string& title, int line
                                 color_data.help_text_color, "", 0, 3, 1, 1, 0));
     put_plain_centered(0, 1, 78, file, color_data.help_border_color);
     if (lines > page_rows) put_scroll_bar(1, 79, 22, color_data.help_border_color, top, lines - page_rows);
-    put_plain_centered(1, 0, 80, title, color_data.help_chapter_color);
+    // Centred over the whole row, but never onto the frame or the scroll bar:
+    // inside columns 1-78 every title up to 78 characters lands in the same place.
+    put_plain_centered(1, 1, 78, title, color_data.help_chapter_color);
     put_text(23, 24, "Done|<ESC>|", color_data.button_color, color_data.button_key_color);
     put_text(23, 36, "Back-track|<BackSpace>|", color_data.button_color, color_data.button_key_color);
 }

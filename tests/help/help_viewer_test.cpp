@@ -143,6 +143,27 @@ TEST_F(Viewer, OpensTheContentsAndPutsEverythingBack) {
     expect_restored();
 }
 
+TEST_F(Viewer, ALongChapterTitleStaysInsideTheFrame) {
+    // Row 1 has the frame in column 0 and the scroll bar's arrow in column
+    // 79; a title of up to 78 characters is centred between them as ever.
+    std::string letters;
+    for (int i = 0; letters.size() < 80; ++i) letters += static_cast<char>('A' + i % 26);
+    for (const std::size_t length : {std::size_t{76}, std::size_t{78}, std::size_t{79}, std::size_t{80}}) {
+        SCOPED_TRACE(length);
+        help_file = dir.write("TITLE.HLP", heading("*", letters.substr(0, length)) + numbered_lines(30));
+        run("", {key::esc});
+        const screen_cells& cells = at(0).cells;
+        const std::string shown = letters.substr(0, std::min<std::size_t>(length, 78));
+        EXPECT_EQ(title(at(0)), centred(shown));
+        EXPECT_EQ(text(cells, 1, 0, 1), "\xB3") << "the frame";
+        EXPECT_EQ(attrs(cells, 1, 0, 1), "B");
+        EXPECT_EQ(text(cells, 1, 79, 1), "\x18") << "the scroll bar's arrow";
+        EXPECT_EQ(attrs(cells, 1, 1, 78), std::string(78 - shown.size(), 'T').insert((78 - shown.size()) / 2,
+                                                                                     shown.size(), 'C'));
+    }
+    expect_restored();
+}
+
 TEST_F(Viewer, BackSpaceOnTheFirstPageStaysThere) {
     run("", {key::backspace, key::tab, key::backspace, key::esc});
     EXPECT_TRUE(same_screen(at(0).cells, at(1).cells));
