@@ -276,6 +276,44 @@ TEST_F(Viewer, NotEnoughFreeMemoryRefusesToFollow) {
     expect_restored();
 }
 
+TEST_F(Viewer, PastTheBudgetOfLevelsANewLevelIsRefusedAsIfMemoryRanOut) {
+    // F2 opens the contents as one level more; each route ends on the key
+    // that would open level budget + 1.
+    struct route {
+        const char* what;
+        int contents;                     // F2 presses first
+        std::vector<key_code> to_refusal;  // then these, the last one refused
+        std::vector<key_code> back_out;   // after the message, back to the page of the last F2
+    };
+    const int budget = help_level_budget;
+    const route routes[] = {
+        {"following a link", budget - 1, {key::f2}, {}},
+        {"the levels of a viewer opened from the search panel count", budget - 2, {key::f6, key::f1, key::f2},
+         {key::esc, key::esc}},
+        {"a viewer from the search panel is a level itself", budget - 1, {key::f6, key::f1}, {key::esc}},
+    };
+    for (const route& r : routes) {
+        SCOPED_TRACE(r.what);
+        script({});
+        for (int i = 0; i < r.contents; ++i) keyboard.push(key::f2);
+        for (key_code k : r.to_refusal) keyboard.push(k);
+        keyboard.push(key::space);
+        for (key_code k : r.back_out) keyboard.push(k);
+        for (int i = 0; i < r.contents; ++i) keyboard.push(key::backspace);
+        keyboard.push(key::esc);
+        help_system("");
+        EXPECT_EQ(keyboard.remaining(), 0u);
+
+        const std::size_t refused = r.contents + r.to_refusal.size();
+        EXPECT_TRUE(shows(at(refused), "not enough free memory")) << message(at(refused));
+        EXPECT_TRUE(same_screen(at(refused - 1).cells, at(refused + 1).cells)) << "nothing was opened";
+        const std::size_t last_page = frames().size() - 1;
+        EXPECT_TRUE(same_screen(at(0).cells, at(last_page).cells)) << "BackSpace leads back to the first page";
+        EXPECT_EQ(focused(at(last_page)), focused(at(0)));
+    }
+    expect_restored();
+}
+
 // ------------------------------------------------------------ moving focus
 
 TEST_F(Viewer, TabAndArrowsMoveAmongTheLinks) {
