@@ -289,12 +289,20 @@ public:
         for (;;) {
             repaint_after_signals();
             if (!keys_.empty()) {
-                key_code key = keys_.front();
+                key_code key = keys_.front().code;
                 keys_.pop_front();
                 return key;
             }
             wait_for_input();
         }
+    }
+
+    // A paste still arriving is dropped too: its bytes already sent are
+    // read first.
+    void drop_pasted_keys() override {
+        while (input_ready(0)) read_input();
+        std::erase_if(keys_, [](const input_key& key) { return key.pasted; });
+        decoder_.drop_paste();
     }
 
     sound_device& bell() { return bell_; }
@@ -369,14 +377,14 @@ private:
 
     // Keys typed at the request to enlarge the terminal would act on a
     // screen the user cannot see; they are dropped.
-    void add_keys(const std::vector<key_code>& keys) {
+    void add_keys(const std::vector<input_key>& keys) {
         if (writer_.fits()) keys_.insert(keys_.end(), keys.begin(), keys.end());
     }
 
     terminal_writer writer_;
     key_decoder decoder_;
     terminal_bell bell_;
-    std::deque<key_code> keys_;
+    std::deque<input_key> keys_;
     screen_cells last_cells_{};
     cursor_state last_cursor_{};
     bool presented_ = false;
