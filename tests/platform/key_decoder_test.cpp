@@ -522,6 +522,37 @@ TEST(KeyDecoderPaste, TheRestOfADroppedPasteGivesNoKeys) {
 }
 
 // ---------------------------------------------------------------------------
+// Reads split a sequence anywhere. The terminal gives each read the time its
+// bytes arrived (for bytes that waited while the program was busy, when the
+// input was last seen empty), so only a real gap in the input splits a key.
+
+TEST(KeyDecoderEscape, ASequenceSplitBetweenReadsIsOneKeyIfItsRestArrivedInTime) {
+    struct split_case {
+        const char* first;
+        const char* rest;
+        std::uint64_t rest_arrived;
+        keys expected;
+    };
+    const split_case cases[] = {
+        {"x\x1b", "OA", 0, {x_key, key::up}},
+        {"x\x1b", "OA", 24, {x_key, key::up}},
+        {"x\x1b", "OA", 25, {x_key, key::esc, typed('O', 0x18), typed('A', 0x1E)}},
+        {"\x1bO", "A", 24, {key::up}},
+        {"\x1bO", "A", 25, {0x1800, typed('A', 0x1E)}},
+        {"\x1b[1", "5~", 24, {key::f5}},
+        {"\x1b[1", "5~", 25, {typed('5', 0x06), typed('~', 0x29)}},
+    };
+    for (const split_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << hex(c.expected) << " arriving at " << c.rest_arrived);
+        key_decoder decoder(25);
+        keys decoded = codes(decoder.feed(c.first, 0));
+        append(decoded, decoder.feed(c.rest, c.rest_arrived));
+        append(decoded, decoder.poll(c.rest_arrived + 1000));
+        EXPECT_EQ(hex(decoded), hex(c.expected));
+    }
+}
+
+// ---------------------------------------------------------------------------
 // UTF-8 and 8-bit input
 
 TEST(KeyDecoderUtf8, CharactersWithACodePage437GlyphAreTyped) {
