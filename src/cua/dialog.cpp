@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <new>
 
+#include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/sound.h"
 
@@ -54,6 +55,8 @@ Dialog create_dialog(int y, int x, int height, int width, std::string_view title
     dialog->save_critical_key_list = critical_key_list;
     dialog->save_critical_key_count = critical_key_count;
     set_critical_key_list(key_list, key_count);
+    // Keys left of a paste were meant for the panel underneath.
+    drop_pasted_keys();
     return dialog;
 }
 
@@ -72,6 +75,8 @@ void remove_dialog(Dialog dialog) {
     free_screen(dialog->save_line);
     my_gotoyx(dialog->cursor_y, dialog->cursor_x);
     delete dialog;
+    // A paste into this panel ends with it.
+    drop_pasted_keys();
 }
 
 void put_dialog(Dialog dialog, int y, int x, std::string_view text) {

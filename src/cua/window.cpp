@@ -50,6 +50,29 @@ void play_growing_box(int y, int x, int height, int width, int style, std::uint8
     }
 }
 
+// The marked text cut after count visible characters (bars do not count).
+std::string_view first_characters(std::string_view text, int count) {
+    std::size_t end = 0;
+    for (int shown = 0; end < text.size(); ++end) {
+        if (text[end] == '|') continue;
+        if (shown++ == count) break;
+    }
+    return text.substr(0, end);
+}
+
+// The title stays on the top line between the two corners: one that fits is
+// placed as always, a longer one is cut to the room there is.
+void put_title(const window_handle& window, std::string_view title, int center, std::uint8_t attr,
+               std::uint8_t key_attr) {
+    const int room = std::max(window.width - 2, 0);
+    if (text_length(title) > room)
+        put_text(window.y, window.x + 1, first_characters(title, room), attr, key_attr);
+    else if (center)
+        center_text(window.y, window.x, window.width, title, attr, key_attr);
+    else
+        put_text(window.y, window.x + 1, title, attr, key_attr);
+}
+
 // Only the attributes change: what lies under the shadow stays readable.
 void put_shadow(int y, int x, int height, int width) {
     fill_visible(y + 1, x + width, height, 2, 2, 0, color_data.shadow_color);
@@ -91,10 +114,7 @@ Window create_window(int y, int x, int height, int width, std::uint8_t frame_att
     fill_visible(y + 1, x + 1, height - 2, width - 2, 3, ' ', fill_attr);
     if (shadow) put_shadow(y, x, height, width);
 
-    if (center)
-        center_text(y, x, width, title, frame_attr, title_key_attr);
-    else
-        put_text(y, x + 1, title, frame_attr, title_key_attr);
+    put_title(*window, title, center, frame_attr, title_key_attr);
     return window;
 }
 

@@ -40,6 +40,20 @@ const std::array<const char*, 10> help_fkeys = {"Help", "Contns", "Index", "", "
 
 free_memory_query free_memory = free_memory_bytes;
 
+// Levels open now, in this viewer and the viewers under it.
+int open_levels = 0;
+
+struct open_level {
+    open_level() { ++open_levels; }
+    ~open_level() { --open_levels; }
+    open_level(const open_level&) = delete;
+    open_level& operator=(const open_level&) = delete;
+};
+
+// Whether a new level may open: free memory as the system reports it, none
+// once the budget of levels is used up.
+bool room_for_a_level() { return open_levels < help_level_budget && free_memory() >= memory_needed; }
+
 // ---- Small helpers ----
 
 std::string upper_case(std::string text) {
@@ -80,7 +94,9 @@ void draw_help_frame(const std::string& file, const std::string& title, int line
                                 color_data.help_text_color, "", 0, 3, 1, 1, 0));
     put_plain_centered(0, 1, 78, file, color_data.help_border_color);
     if (lines > page_rows) put_scroll_bar(1, 79, 22, color_data.help_border_color, top, lines - page_rows);
-    put_plain_centered(1, 0, 80, title, color_data.help_chapter_color);
+    // Centred over the whole row, but never onto the frame or the scroll bar:
+    // inside columns 1-78 every title up to 78 characters lands in the same place.
+    put_plain_centered(1, 1, 78, title, color_data.help_chapter_color);
     put_text(23, 24, "Done|<ESC>|", color_data.button_color, color_data.button_key_color);
     put_text(23, 36, "Back-track|<BackSpace>|", color_data.button_color, color_data.button_key_color);
 }
@@ -315,6 +331,11 @@ free_memory_query set_help_free_memory_query(free_memory_query query) {
 }
 
 void help_system(std::string_view link) {
+    // Help asked for from a panel of an open viewer is one level more.
+    if (open_levels > 0 && !room_for_a_level()) {
+        error_panel("not enough free memory");
+        return;
+    }
     // A viewer opened from inside another keeps the outer one's chains aside.
     struct chains {
         global_entry* globals = global_list;
@@ -353,6 +374,7 @@ void help_system(std::string_view link) {
 }
 
 int help(int depth, std::string_view link, std::string_view current_file, std::string_view current_chapter) {
+    const open_level level;
     std::string file, chapter, search_text;
     split_hypertext_link(link, file, chapter, search_text, current_file, current_chapter);
     file = upper_case(file);
@@ -421,7 +443,7 @@ std::optional<std::string> dialog_help(std::string_view file, long offset, int l
             step = act_on_key(page, pressed);
         }
         if (step == page_step::redraw) continue;
-        if (step == page_step::follow && free_memory() < memory_needed) {
+        if (step == page_step::follow && !room_for_a_level()) {
             error_panel("not enough free memory");
             continue;
         }

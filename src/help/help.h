@@ -43,8 +43,15 @@ std::optional<std::string> dialog_help(std::string_view file, long offset, int l
 // the entered search text.
 key_code hsearch_panel(std::string& text);
 
-// Test seam: the free-memory query consulted before following a link
-// (free_memory_bytes by default); returns the one it replaces.
+// Levels that may be open at once, counted over every viewer (a viewer opened
+// from another's search or file panel adds its levels to the ones under it).
+// Each open level holds its part of the stack, so past this many a new level
+// is refused as if memory had run out: "not enough free memory".
+inline constexpr int help_level_budget = 100;
+
+// Test seam: the free-memory query consulted before a new level (a link
+// followed, or help asked for inside the viewer; free_memory_bytes by
+// default); returns the one it replaces.
 using free_memory_query = unsigned long (*)();
 free_memory_query set_help_free_memory_query(free_memory_query query);
 

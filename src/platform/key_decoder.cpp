@@ -433,10 +433,11 @@ step parse_typed(std::string_view s, bool utf8) {
     return parse_utf8_text(s);
 }
 
-// Pasted bytes are text, never shortcuts: printable characters and Tab are
-// typed; every other control byte is dropped, ESC included, so pasted line
-// ends do not press Enter and nothing pasted can start a sequence. Without
-// UTF-8, bytes with the high bit set are dropped.
+// Pasted bytes are text, never shortcuts: printable characters are typed;
+// every control byte is dropped, Tab and ESC included, so pasted line ends do
+// not press Enter, a pasted Tab does not leave the field, and nothing pasted
+// can start a sequence. Without UTF-8, bytes with the high bit set are
+// dropped.
 step parse_pasted(std::string_view s, bool utf8) {
     const auto byte = static_cast<unsigned char>(s[0]);
     if (byte == esc_byte) {
@@ -444,7 +445,6 @@ step parse_pasted(std::string_view s, bool utf8) {
         if (paste_end_mark.starts_with(s)) return wait_for_more;
         return take(1);
     }
-    if (byte == '\t') return take(1, key::tab);
     if (byte < 0x20 || byte == 0x7F) return take(1);
     if (byte < 0x80) return take(1, ascii_keys[byte].typed);
     if (!utf8) return take(1);
@@ -456,34 +456,53 @@ step parse_pasted(std::string_view s, bool utf8) {
 key_decoder::key_decoder(unsigned escape_delay_ms, bool utf8)
     : escape_delay_ms_(escape_delay_ms), utf8_(utf8) {}
 
-std::vector<key_code> key_decoder::feed(std::string_view bytes, std::uint64_t now_ms) {
+std::vector<input_key> key_decoder::feed(std::string_view bytes, std::uint64_t arrived_ms) {
     // Bytes waiting since before the delay are judged before the new ones
     // join them: ESC, then 'y' too late, is Esc and 'y'.
-    std::vector<key_code> keys = poll(now_ms);
+    std::vector<input_key> keys = poll(arrived_ms);
     if (bytes.empty()) return keys;
     pending_.append(bytes);
-    pending_since_ = now_ms;
-    std::vector<key_code> more = decode(false);
+    pending_since_ = arrived_ms;
+    std::vector<input_key> more = decode(false);
     keys.insert(keys.end(), more.begin(), more.end());
     return keys;
 }
 
-std::vector<key_code> key_decoder::poll(std::uint64_t now_ms) {
+std::vector<input_key> key_decoder::poll(std::uint64_t now_ms) {
     std::optional<std::uint64_t> due = deadline();
     if (!due || now_ms < *due) return {};
+    if (in_paste_) {
+        // What waits of a paste gone quiet (part of an end mark or of a
+        // character) goes with it.
+        end_paste();
+        pending_.clear();
+        return {};
+    }
     return decode(true);
 }
 
-// Only an escape sequence outside a paste times out. A paste's end mark and
-// a UTF-8 character split by the link wait for their rest however long it
-// takes; the next byte settles them either way.
+// An escape sequence outside a paste times out, and so does a paste whose
+// end mark does not come (a terminal that sent only the start would keep
+// every key text). A UTF-8 character split by the link waits for its rest
+// however long it takes; the next byte settles it either way.
 std::optional<std::uint64_t> key_decoder::deadline() const {
-    if (pending_.empty() || in_paste_ || pending_[0] != esc_byte) return std::nullopt;
+    if (in_paste_) return pending_since_ + paste_quiet_ms;
+    if (pending_.empty() || pending_[0] != esc_byte) return std::nullopt;
     return pending_since_ + escape_delay_ms_;
 }
 
-std::vector<key_code> key_decoder::decode(bool timed_out) {
-    std::vector<key_code> keys;
+void key_decoder::drop_paste() {
+    if (in_paste_) dropping_paste_ = true;
+}
+
+void key_decoder::end_paste() {
+    in_paste_ = false;
+    pasted_bytes_ = 0;
+    dropping_paste_ = false;
+}
+
+std::vector<input_key> key_decoder::decode(bool timed_out) {
+    std::vector<input_key> keys;
     std::string_view rest = pending_;
     while (!rest.empty()) {
         step s = in_paste_               ? parse_pasted(rest, utf8_)
@@ -492,8 +511,18 @@ std::vector<key_code> key_decoder::decode(bool timed_out) {
         if (s.used == 0 && timed_out && !in_paste_ && rest[0] == esc_byte) s = give_up_escape(rest);
         if (s.used == 0) break;
         rest.remove_prefix(s.used);
-        if (s.key) keys.push_back(*s.key);
-        if (s.mark != paste_mark::none) in_paste_ = s.mark == paste_mark::begin;
+        if (s.mark == paste_mark::begin) {
+            end_paste();
+            in_paste_ = true;
+        } else if (s.mark == paste_mark::end) {
+            end_paste();
+        } else if (in_paste_) {
+            pasted_bytes_ += s.used;
+            if (pasted_bytes_ > longest_paste) dropping_paste_ = true;
+            if (s.key && !dropping_paste_) keys.push_back({*s.key, true});
+        } else if (s.key) {
+            keys.push_back({*s.key, false});
+        }
     }
     pending_.erase(0, pending_.size() - rest.size());
     return keys;

@@ -27,11 +27,19 @@ key_code read_key() {
     return current_keyboard->read_key();
 }
 
+void drop_pasted_keys() {
+    if (current_keyboard != nullptr) current_keyboard->drop_pasted_keys();
+}
+
 key_code scripted_keyboard::read_key() {
     if (keys_.empty()) throw std::logic_error("key script exhausted");
-    key_code key = keys_.front();
+    const key_code key = keys_.front().code;
     keys_.pop_front();
     return key;
+}
+
+void scripted_keyboard::drop_pasted_keys() {
+    std::erase_if(keys_, [](const input_key& key) { return key.pasted; });
 }
 
 }  // namespace eep

@@ -94,6 +94,14 @@ inline constexpr key_code alt_8 = 0x7F00;
 inline constexpr key_code alt_9 = 0x8000;
 }  // namespace key
 
+// A key as a device queues it: whether it came from a paste decides whether
+// it survives a panel opening or closing before it is read.
+struct input_key {
+    key_code code = 0;
+    bool pasted = false;
+    bool operator==(const input_key&) const = default;
+};
+
 class keyboard_device {
 public:
     virtual ~keyboard_device() = default;
@@ -101,6 +109,9 @@ public:
     virtual bool key_waiting() = 0;
     // Waits for a key and removes it.
     virtual key_code read_key() = 0;
+    // Forgets the pasted keys not read yet, and the rest of a paste still
+    // coming in; typed keys stay.
+    virtual void drop_pasted_keys() {}
 };
 
 // Installs the device used by key_waiting and read_key; returns the one it
@@ -110,22 +121,32 @@ keyboard_device* set_keyboard(keyboard_device* device);
 bool key_waiting();
 key_code read_key();
 
+// The toolkit calls this whenever a panel opens or closes: text pasted into
+// one panel never types into the next, so a paste, however long, ends with
+// the panel it was meant for.
+void drop_pasted_keys();
+
 // Headless keyboard for tests: keys come from a script. Reading past the end
 // of the script throws, so a test that expects more keys than it gave fails
 // instead of blocking.
 class scripted_keyboard : public keyboard_device {
 public:
     scripted_keyboard() = default;
-    scripted_keyboard(std::initializer_list<key_code> keys) : keys_(keys) {}
+    scripted_keyboard(std::initializer_list<key_code> keys) {
+        for (key_code key : keys) push(key);
+    }
 
-    void push(key_code key) { keys_.push_back(key); }
+    void push(key_code key) { keys_.push_back({key, false}); }
+    // A key as a paste delivers it.
+    void push_pasted(key_code key) { keys_.push_back({key, true}); }
     std::size_t remaining() const { return keys_.size(); }
 
     bool key_waiting() override { return !keys_.empty(); }
     key_code read_key() override;
+    void drop_pasted_keys() override;
 
 private:
-    std::deque<key_code> keys_;
+    std::deque<input_key> keys_;
 };
 
 }  // namespace eep

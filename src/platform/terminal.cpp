@@ -292,12 +292,20 @@ public:
         for (;;) {
             repaint_after_signals();
             if (!keys_.empty()) {
-                key_code key = keys_.front();
+                key_code key = keys_.front().code;
                 keys_.pop_front();
                 return key;
             }
             wait_for_input();
         }
+    }
+
+    // A paste still arriving is dropped too: its bytes already sent are
+    // read first.
+    void drop_pasted_keys() override {
+        while (input_ready(0)) read_input();
+        std::erase_if(keys_, [](const input_key& key) { return key.pasted; });
+        decoder_.drop_paste();
     }
 
     sound_device& bell() { return bell_; }
@@ -343,9 +351,13 @@ private:
         if (!bytes.empty() && in_program_modes) write_fully(tty.out, bytes.data(), bytes.size());
     }
 
+    // Notes when the input was last seen empty: bytes found waiting later
+    // may have arrived any time since.
     bool input_ready(int timeout_ms) {
         pollfd terminal{tty.in, POLLIN, 0};
-        return poll(&terminal, 1, timeout_ms) > 0;
+        const bool ready = poll(&terminal, 1, timeout_ms) > 0;
+        if (!ready) quiet_since_ = now_ms();
+        return ready;
     }
 
     // Waits for bytes, a signal, or the decoder's escape deadline.
@@ -356,41 +368,51 @@ private:
             timeout = *deadline > now ? static_cast<int>(std::min<std::uint64_t>(*deadline - now, 60000)) : 0;
         }
         pollfd files[2] = {{tty.in, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-        if (poll(files, 2, timeout) > 0 && files[0].revents != 0) read_input();
+        const int ready = poll(files, 2, timeout);
+        // A wait that ended for bytes had no input until now; bytes found
+        // at once were there before.
+        if (ready == 0 || timeout != 0) quiet_since_ = now_ms();
+        if (ready > 0 && files[0].revents != 0) read_input();
         take_timed_keys();
     }
 
+    // Bytes count as arrived when the input was last seen empty, the
+    // earliest they can have come: a program busy while a sequence came in
+    // does not split it.
     void read_input() {
         char buffer[512];
         ssize_t count = read(tty.in, buffer, sizeof buffer);
         if (count > 0) {
-            add_keys(decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(count)), now_ms()));
+            add_keys(decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(count)), quiet_since_));
         } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
             end_program(1);  // the terminal hung up
         }
     }
 
+    // A deadline passes only with nothing waiting: bytes already there may
+    // be the rest of the sequence.
     void take_timed_keys() {
+        if (!decoder_.deadline()) return;
+        while (input_ready(0)) read_input();
         auto deadline = decoder_.deadline();
-        if (!deadline) return;
-        std::uint64_t now = now_ms();
-        if (now >= *deadline) add_keys(decoder_.poll(now));
+        if (deadline && quiet_since_ >= *deadline) add_keys(decoder_.poll(quiet_since_));
     }
 
     // Keys typed at the request to enlarge the terminal would act on a
     // screen the user cannot see: only the quit keys do anything there.
-    void add_keys(const std::vector<key_code>& keys) {
+    void add_keys(const std::vector<input_key>& keys) {
         if (writer_.shows_screen()) {
             keys_.insert(keys_.end(), keys.begin(), keys.end());
         } else {
-            for (key_code key : keys) key_at_small_terminal(key);
+            for (const input_key& key : keys) key_at_small_terminal(key.code);
         }
     }
 
     terminal_writer writer_;
     key_decoder decoder_;
     terminal_bell bell_;
-    std::deque<key_code> keys_;
+    std::deque<input_key> keys_;
+    std::uint64_t quiet_since_ = now_ms();  // when the input was last seen empty
     screen_cells last_cells_{};
     cursor_state last_cursor_{};
     bool presented_ = false;

@@ -5,6 +5,7 @@
 
 #include "cua/screen.h"
 #include "cua/window.h"
+#include "platform/keyboard.h"
 #include "platform/sound.h"
 
 namespace eep {
@@ -36,6 +37,9 @@ void error_panel(std::string_view message) {
     put_text(panel_top + 1, c + 1, text, colour, colour);
     if (beep_errors) error_beep();
     center_text(panel_top + 2, c + 1, n + 1, "<Press ANY key to continue>", colour, colour);
+    // The key that closes the message is the user's, never the next
+    // character of a paste.
+    drop_pasted_keys();
     my_getch();
     remove_window(window);
     my_setcursor(cursor);

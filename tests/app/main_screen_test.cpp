@@ -115,6 +115,23 @@ TEST_F(MainScreen, ShowsTheChannelListUnderItsHeader) {
     EXPECT_EQ(frame_row(first, 16).substr(26, 26), "EEPROM Programmer Software") << "so does the heading";
 }
 
+TEST_F(MainScreen, ALongFileNameStaysInsideTheTopBorder) {
+    // Room for 48 characters between the corners in columns 1 and 50.
+    for (const int length : {36, 48, 49, 80}) {
+        const std::string name = "C:\\RADIO\\" + std::string(static_cast<std::size_t>(length - 13), 'F') + ".TXT";
+        SCOPED_TRACE(name);
+        filename = name;
+        run({k({alt_x})});
+        const std::string top = frame_row(keyboard.frames.at(0), 1);
+        const std::string shown = name.substr(0, 48);
+        const std::size_t start = 2 + (48 - shown.size()) / 2;
+        EXPECT_EQ(top.substr(0, 2), cp437("░┌"));
+        EXPECT_EQ(top.substr(start, shown.size()), shown);
+        EXPECT_EQ(top.substr(50, 2), cp437("╖░"));
+        EXPECT_EQ(top.substr(2, 48).find_first_not_of(cp437("─")), start - 2) << "the border up to the name";
+    }
+}
+
 TEST_F(MainScreen, HeaderBarsLineUpWithTheRowBars) {
     channel_list[0] = filled_row(0, "145.5000");
     run({k({alt_x})});

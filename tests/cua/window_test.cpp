@@ -165,6 +165,41 @@ TEST_F(WindowTest, OpeningModesDrawTheFrame) {
     }
 }
 
+TEST_F(WindowTest, TitlesStayBetweenTheCornersOfTheFrame) {
+    // A window of 10 columns at column 3 has room for 8 title characters,
+    // columns 4-11 between the corners in columns 3 and 12; the row is shown
+    // from column 1 to 13.
+    struct Case {
+        const char* title;
+        int center;
+        const char* top;
+        int key_x;  // where the marked letter is, -1 for none
+    };
+    const Case cases[] = {
+        {"|E|ight ch", 1, "..┌Eight ch┐.", 4},
+        {"Eight ch", 0, "..┌Eight ch┐.", -1},
+        {"Seven c", 1, "..┌Seven c─┐.", -1},
+        {"Nine char", 1, "..┌Nine cha┐.", -1},
+        {"Nine char", 0, "..┌Nine cha┐.", -1},
+        {"Ten chars!", 1, "..┌Ten char┐.", -1},
+        {"A title of thirty characters..", 1, "..┌A title ┐.", -1},
+        {"A long |t|itle", 0, "..┌A long t┐.", 11},
+        {"Cut before |t|he key", 1, "..┌Cut befo┐.", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << '"' << c.title << "\" centre " << c.center);
+        clear_screen('.', 0x07);
+        Window window = open(2, 3, 5, 10, 1, 1, 0, c.title, c.center);
+        EXPECT_EQ(screen_row_text(2).substr(1, 13), cp437(c.top));
+        for (int x = 4; x < 12; ++x) {
+            const bool key = x == c.key_x;
+            EXPECT_EQ(screen_attr(2, x), key ? title_key : frame) << "column " << x;
+        }
+        EXPECT_EQ(screen_attr(2, 13), 0x07) << "nothing beyond the frame";
+        remove_window(window);
+    }
+}
+
 TEST_F(WindowTest, ShadowDarkensTheCellsButKeepsTheirCharacters) {
     Window window = open(5, 10, 6, 20, 1, 1, 1);
     // Right: columns 30-31 on rows 6-11; bottom: row 11, columns 12-31.

@@ -3,6 +3,7 @@
 // by its argument, and then acts on keys:
 //   q  stop the session and return 0      x  exit(4) without stopping it
 //   e  end_program(5)                      t  throw past main (terminate)
+//   w  shown, then a second of work without reading input
 // Any other key is shown as "KEY xxxx" and the probe waits again.
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/process.h"
+#include "platform/sound.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
 
@@ -71,6 +73,10 @@ int main(int argc, char** argv) {
         case 'x': std::exit(4);
         case 'e': end_program(5);
         case 't': throw std::runtime_error("probe: uncaught on purpose");
+        case 'w':
+            show_key(key);
+            delay_ms(1000);
+            break;
         default: show_key(key);
         }
     }

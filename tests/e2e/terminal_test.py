@@ -108,6 +108,19 @@ class TerminalBackend(unittest.TestCase):
         self.pane.press("q")
         self.finish(pid, 0)
 
+    def test_a_sequence_split_while_the_probe_is_busy_is_one_key(self):
+        pid = self.start_probe()
+        # w and the ESC of an arrow arrive together; the probe works on the w
+        # for a second and reads the rest of the arrow only after the escape
+        # delay, though it arrived long before.
+        self.pane.press("-H", "77", "1b")
+        self.pane.wait_for(lambda: self.pane.lines()[8] == "KEY 1177", "the probe to take w")
+        self.pane.press("-H", "4f", "41")
+        self.pane.wait_for(lambda: self.pane.lines()[8] != "KEY 1177", "the probe to take the rest")
+        self.assertEqual(self.pane.lines()[8], "KEY 4800", "Up, not Esc, O and A")
+        self.pane.press("q")
+        self.finish(pid, 0)
+
     def test_resizing_asks_for_room_then_repaints_top_left(self):
         pid = self.start_probe()
         self.pane.resize(60, 20)

@@ -143,6 +143,27 @@ TEST_F(Viewer, OpensTheContentsAndPutsEverythingBack) {
     expect_restored();
 }
 
+TEST_F(Viewer, ALongChapterTitleStaysInsideTheFrame) {
+    // Row 1 has the frame in column 0 and the scroll bar's arrow in column
+    // 79; a title of up to 78 characters is centred between them as ever.
+    std::string letters;
+    for (int i = 0; letters.size() < 80; ++i) letters += static_cast<char>('A' + i % 26);
+    for (const std::size_t length : {std::size_t{76}, std::size_t{78}, std::size_t{79}, std::size_t{80}}) {
+        SCOPED_TRACE(length);
+        help_file = dir.write("TITLE.HLP", heading("*", letters.substr(0, length)) + numbered_lines(30));
+        run("", {key::esc});
+        const screen_cells& cells = at(0).cells;
+        const std::string shown = letters.substr(0, std::min<std::size_t>(length, 78));
+        EXPECT_EQ(title(at(0)), centred(shown));
+        EXPECT_EQ(text(cells, 1, 0, 1), "\xB3") << "the frame";
+        EXPECT_EQ(attrs(cells, 1, 0, 1), "B");
+        EXPECT_EQ(text(cells, 1, 79, 1), "\x18") << "the scroll bar's arrow";
+        EXPECT_EQ(attrs(cells, 1, 1, 78), std::string(78 - shown.size(), 'T').insert((78 - shown.size()) / 2,
+                                                                                     shown.size(), 'C'));
+    }
+    expect_restored();
+}
+
 TEST_F(Viewer, BackSpaceOnTheFirstPageStaysThere) {
     run("", {key::backspace, key::tab, key::backspace, key::esc});
     EXPECT_TRUE(same_screen(at(0).cells, at(1).cells));
@@ -252,6 +273,44 @@ TEST_F(Viewer, NotEnoughFreeMemoryRefusesToFollow) {
         }
     }
     set_help_free_memory_query(previous);
+    expect_restored();
+}
+
+TEST_F(Viewer, PastTheBudgetOfLevelsANewLevelIsRefusedAsIfMemoryRanOut) {
+    // F2 opens the contents as one level more; each route ends on the key
+    // that would open level budget + 1.
+    struct route {
+        const char* what;
+        int contents;                     // F2 presses first
+        std::vector<key_code> to_refusal;  // then these, the last one refused
+        std::vector<key_code> back_out;   // after the message, back to the page of the last F2
+    };
+    const int budget = help_level_budget;
+    const route routes[] = {
+        {"following a link", budget - 1, {key::f2}, {}},
+        {"the levels of a viewer opened from the search panel count", budget - 2, {key::f6, key::f1, key::f2},
+         {key::esc, key::esc}},
+        {"a viewer from the search panel is a level itself", budget - 1, {key::f6, key::f1}, {key::esc}},
+    };
+    for (const route& r : routes) {
+        SCOPED_TRACE(r.what);
+        script({});
+        for (int i = 0; i < r.contents; ++i) keyboard.push(key::f2);
+        for (key_code k : r.to_refusal) keyboard.push(k);
+        keyboard.push(key::space);
+        for (key_code k : r.back_out) keyboard.push(k);
+        for (int i = 0; i < r.contents; ++i) keyboard.push(key::backspace);
+        keyboard.push(key::esc);
+        help_system("");
+        EXPECT_EQ(keyboard.remaining(), 0u);
+
+        const std::size_t refused = r.contents + r.to_refusal.size();
+        EXPECT_TRUE(shows(at(refused), "not enough free memory")) << message(at(refused));
+        EXPECT_TRUE(same_screen(at(refused - 1).cells, at(refused + 1).cells)) << "nothing was opened";
+        const std::size_t last_page = frames().size() - 1;
+        EXPECT_TRUE(same_screen(at(0).cells, at(last_page).cells)) << "BackSpace leads back to the first page";
+        EXPECT_EQ(focused(at(last_page)), focused(at(0)));
+    }
     expect_restored();
 }
 

@@ -25,12 +25,19 @@ std::string hex(const keys& codes) {
     return text;
 }
 
-void append(keys& to, const keys& more) { to.insert(to.end(), more.begin(), more.end()); }
+// The codes of decoded keys, paste or not.
+keys codes(const std::vector<input_key>& decoded) {
+    keys result;
+    for (const input_key& key : decoded) result.push_back(key.code);
+    return result;
+}
+
+void append(keys& to, const std::vector<input_key>& more) { for (const input_key& key : more) to.push_back(key.code); }
 
 // All bytes in one read, then long enough for any escape delay.
 keys decode_at_once(std::string_view bytes, bool utf8 = true) {
     key_decoder decoder(25, utf8);
-    keys result = decoder.feed(bytes, 0);
+    keys result = codes(decoder.feed(bytes, 0));
     append(result, decoder.poll(1000));
     return result;
 }
@@ -328,49 +335,49 @@ TEST(KeyDecoderSwallowed, ReportsAndUnknownSequencesGiveNoKeyAndLeakNoBytes) {
 
 TEST(KeyDecoderEscape, LoneEscIsEscOnlyOnceTheDelayHasPassed) {
     key_decoder decoder(25);
-    EXPECT_EQ(hex(decoder.feed("\x1b", 1000)), "");
+    EXPECT_EQ(hex(codes(decoder.feed("\x1b", 1000))), "");
     EXPECT_EQ(decoder.deadline(), std::optional<std::uint64_t>(1025));
-    EXPECT_EQ(hex(decoder.poll(1024)), "");
-    EXPECT_EQ(hex(decoder.poll(1025)), hex({key::esc}));
+    EXPECT_EQ(hex(codes(decoder.poll(1024))), "");
+    EXPECT_EQ(hex(codes(decoder.poll(1025))), hex({key::esc}));
     EXPECT_EQ(decoder.deadline(), std::nullopt);
-    EXPECT_EQ(hex(decoder.poll(2000)), "");
+    EXPECT_EQ(hex(codes(decoder.poll(2000))), "");
 }
 
 TEST(KeyDecoderEscape, EscThenALetterWithinTheDelayIsAlt) {
     key_decoder decoder(25);
-    EXPECT_EQ(hex(decoder.feed("\x1b", 1000)), "");
-    EXPECT_EQ(hex(decoder.poll(1010)), "");
-    EXPECT_EQ(hex(decoder.feed("y", 1024)), hex({0x1500}));
+    EXPECT_EQ(hex(codes(decoder.feed("\x1b", 1000))), "");
+    EXPECT_EQ(hex(codes(decoder.poll(1010))), "");
+    EXPECT_EQ(hex(codes(decoder.feed("y", 1024))), hex({0x1500}));
 }
 
 TEST(KeyDecoderEscape, EscThenALetterAfterTheDelayIsEscAndTheLetterEvenUnpolled) {
     key_decoder decoder(25);
-    EXPECT_EQ(hex(decoder.feed("\x1b", 1000)), "");
-    EXPECT_EQ(hex(decoder.feed("y", 1025)), hex({key::esc, 0x1579}));
+    EXPECT_EQ(hex(codes(decoder.feed("\x1b", 1000))), "");
+    EXPECT_EQ(hex(codes(decoder.feed("y", 1025))), hex({key::esc, 0x1579}));
 }
 
 TEST(KeyDecoderEscape, TheDelayIsTheDecodersOwn) {
     key_decoder slow(100);
-    EXPECT_EQ(hex(slow.feed("\x1b", 0)), "");
+    EXPECT_EQ(hex(codes(slow.feed("\x1b", 0))), "");
     EXPECT_EQ(slow.deadline(), std::optional<std::uint64_t>(100));
-    EXPECT_EQ(hex(slow.feed("y", 90)), hex({0x1500}));
+    EXPECT_EQ(hex(codes(slow.feed("y", 90))), hex({0x1500}));
 
     key_decoder instant(0);
-    EXPECT_EQ(hex(instant.feed("\x1b[A", 0)), hex({key::up})) << "one read is still one sequence";
-    EXPECT_EQ(hex(instant.feed("\x1b", 5)), "");
-    EXPECT_EQ(hex(instant.poll(5)), hex({key::esc}));
+    EXPECT_EQ(hex(codes(instant.feed("\x1b[A", 0))), hex({key::up})) << "one read is still one sequence";
+    EXPECT_EQ(hex(codes(instant.feed("\x1b", 5))), "");
+    EXPECT_EQ(hex(codes(instant.poll(5))), hex({key::esc}));
 }
 
 TEST(KeyDecoderEscape, TheDelayCountsFromTheNewestByte) {
     // Over a slow link a sequence may trickle in; it stays one key as long as
     // no gap reaches the delay.
     key_decoder decoder(25);
-    EXPECT_EQ(hex(decoder.feed("\x1b", 0)), "");
-    EXPECT_EQ(hex(decoder.feed("[", 20)), "");
-    EXPECT_EQ(hex(decoder.feed("1", 40)), "");
-    EXPECT_EQ(hex(decoder.poll(60)), "");
-    EXPECT_EQ(hex(decoder.feed("5", 60)), "");
-    EXPECT_EQ(hex(decoder.feed("~", 80)), hex({key::f5}));
+    EXPECT_EQ(hex(codes(decoder.feed("\x1b", 0))), "");
+    EXPECT_EQ(hex(codes(decoder.feed("[", 20))), "");
+    EXPECT_EQ(hex(codes(decoder.feed("1", 40))), "");
+    EXPECT_EQ(hex(codes(decoder.poll(60))), "");
+    EXPECT_EQ(hex(codes(decoder.feed("5", 60))), "");
+    EXPECT_EQ(hex(codes(decoder.feed("~", 80))), hex({key::f5}));
 }
 
 TEST(KeyDecoderEscape, WhatAStalledSequenceBecomes) {
@@ -388,10 +395,10 @@ TEST(KeyDecoderEscape, WhatAStalledSequenceBecomes) {
     for (const key_case& row : rows) {
         SCOPED_TRACE(row.what);
         key_decoder decoder(25);
-        EXPECT_EQ(hex(decoder.feed(row.bytes, 0)), "");
-        EXPECT_EQ(hex(decoder.poll(25)), hex(row.expected));
+        EXPECT_EQ(hex(codes(decoder.feed(row.bytes, 0))), "");
+        EXPECT_EQ(hex(codes(decoder.poll(25))), hex(row.expected));
         EXPECT_EQ(decoder.deadline(), std::nullopt);
-        EXPECT_EQ(hex(decoder.feed("x", 26)), hex({x_key})) << "nothing of it is left";
+        EXPECT_EQ(hex(codes(decoder.feed("x", 26))), hex({x_key})) << "nothing of it is left";
     }
 }
 
@@ -400,8 +407,8 @@ TEST(KeyDecoderEscape, WhatAStalledSequenceBecomes) {
 
 TEST(KeyDecoderPaste, PastedTextIsTypedTextNeverAShortcut) {
     expect_rows({
-        {"text and Tab", "\x1b[200~Hi\t7\x1b[201~",
-         {typed('H', 0x23), typed('i', 0x17), key::tab, typed('7', 0x08)}},
+        {"text", "\x1b[200~Hi 7\x1b[201~", {typed('H', 0x23), typed('i', 0x17), key::space, typed('7', 0x08)}},
+        {"Tab is dropped: it would leave the field", "\x1b[200~a\tb\x1b[201~", {typed('a', 0x1E), typed('b', 0x30)}},
         {"line ends are dropped", "\x1b[200~a\r\nb\n\x1b[201~", {typed('a', 0x1E), typed('b', 0x30)}},
         {"other control bytes are dropped", "\x1b[200~\x01\x08\x7f\x03\x1a\x1b[201~", {}},
         {"ESC y is no Alt-Y", "\x1b[200~\x1by\x1b[201~", {0x1579}},
@@ -412,24 +419,137 @@ TEST(KeyDecoderPaste, PastedTextIsTypedTextNeverAShortcut) {
     });
 }
 
+TEST(KeyDecoderPaste, PastedKeysSayTheyArePasted) {
+    key_decoder decoder(25);
+    const std::vector<input_key> decoded = decoder.feed("a\x1b[200~b\x1b[201~c", 0);
+    const std::vector<input_key> expected = {{typed('a', 0x1E), false}, {typed('b', 0x30), true},
+                                             {typed('c', 0x2E), false}};
+    EXPECT_EQ(decoded, expected);
+}
+
 TEST(KeyDecoderPaste, WithoutUtf8PastedHighBytesAreDropped) {
     EXPECT_EQ(hex(decode_at_once("\x1b[200~a\xe9\x1b[201~", false)), hex({typed('a', 0x1E)}));
 }
 
-TEST(KeyDecoderPaste, TheEndMarkWaitsForItsRestWithoutTimingOut) {
+// A terminal may send the start mark and never the end (a broken program,
+// a lost byte): without an end the paste would turn every later key into
+// text. It ends once the input has been quiet for a while.
+TEST(KeyDecoderPaste, APasteWithoutItsEndMarkEndsWhenTheInputGoesQuiet) {
+    struct read {
+        std::string bytes;
+        std::uint64_t at;
+    };
+    struct paste_case {
+        const char* what;
+        std::vector<read> reads;
+        keys pasted;  // what the reads give
+    };
+    const std::uint64_t quiet = paste_quiet_ms;
+    const paste_case cases[] = {
+        {"text and no end", {{"\x1b[200~ab", 0}}, {typed('a', 0x1E), typed('b', 0x30)}},
+        {"half an end mark", {{"\x1b[200~a\x1b[20", 0}}, {typed('a', 0x1E)}},
+        {"half a character", {{"\x1b[200~a\xe2\x96", 0}}, {typed('a', 0x1E)}},
+        {"text trickling in keeps it open", {{"\x1b[200~a", 0}, {"b", quiet - 1}, {"\x1b", 2 * quiet - 2}},
+         {typed('a', 0x1E), typed('b', 0x30)}},
+    };
+    for (const paste_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        key_decoder decoder(25);
+        keys pasted;
+        for (const read& r : c.reads) append(pasted, decoder.feed(r.bytes, r.at));
+        EXPECT_EQ(hex(pasted), hex(c.pasted));
+        const std::uint64_t last = c.reads.back().at;
+        EXPECT_EQ(decoder.deadline(), std::optional<std::uint64_t>(last + quiet));
+        EXPECT_EQ(hex(codes(decoder.poll(last + quiet - 1))), "");
+        EXPECT_TRUE(decoder.in_paste());
+        EXPECT_EQ(hex(codes(decoder.poll(last + quiet))), "") << "nothing of the paste is left";
+        EXPECT_FALSE(decoder.in_paste());
+        EXPECT_EQ(decoder.deadline(), std::nullopt);
+        EXPECT_EQ(hex(codes(decoder.feed("\x1b[A\x1b", last + quiet + 1))), hex({key::up})) << "keys are keys again";
+        EXPECT_EQ(hex(codes(decoder.poll(last + quiet + 26))), hex({key::esc}));
+    }
+}
+
+TEST(KeyDecoderPaste, KeysAfterAQuietTimeAreKeysEvenUnpolled) {
     key_decoder decoder(25);
-    EXPECT_EQ(hex(decoder.feed("\x1b[200~a\x1b", 0)), hex({typed('a', 0x1E)}));
-    EXPECT_TRUE(decoder.in_paste());
-    EXPECT_EQ(decoder.deadline(), std::nullopt);
+    EXPECT_EQ(hex(codes(decoder.feed("\x1b[200~a", 0))), hex({typed('a', 0x1E)}));
+    EXPECT_EQ(hex(codes(decoder.feed("\r", paste_quiet_ms))), hex({key::enter}));
+}
+
+TEST(KeyDecoderPaste, TheEndMarkWaitsForItsRestWhileInputKeepsComing) {
+    key_decoder decoder(25);
+    EXPECT_EQ(hex(codes(decoder.feed("\x1b[200~a\x1b", 0))), hex({typed('a', 0x1E)}));
     std::uint64_t now = 0;
     for (char byte : std::string_view("[201")) {
-        EXPECT_EQ(hex(decoder.feed(std::string_view(&byte, 1), now += 500)), "");
-        EXPECT_EQ(hex(decoder.poll(now + 500)), "");
+        EXPECT_EQ(hex(codes(decoder.feed(std::string_view(&byte, 1), now += 100))), "");
+        EXPECT_EQ(hex(codes(decoder.poll(now + 99))), "");
     }
     EXPECT_TRUE(decoder.in_paste());
-    EXPECT_EQ(hex(decoder.feed("~\x1b", now += 500)), "");
+    EXPECT_EQ(hex(codes(decoder.feed("~\x1b", now += 100))), "");
     EXPECT_FALSE(decoder.in_paste());
-    EXPECT_EQ(hex(decoder.poll(now + 25)), hex({key::esc})) << "after the paste, ESC is a key again";
+    EXPECT_EQ(hex(codes(decoder.poll(now + 25))), hex({key::esc})) << "after the paste, ESC is a key again";
+}
+
+// A paste gives at most longest_paste bytes of keys (far more than any field
+// of the program holds); the rest of it is dropped, however it is split.
+TEST(KeyDecoderPaste, ALongPasteIsCut) {
+    const std::string text(3 * longest_paste, 'a');
+    const std::string stream = "\x1b[200~" + text + "\x1b[201~x";
+    for (const std::size_t read_size : {stream.size(), std::size_t{512}, std::size_t{1}}) {
+        SCOPED_TRACE(read_size);
+        key_decoder decoder(25);
+        std::vector<input_key> decoded;
+        for (std::size_t at = 0; at < stream.size(); at += read_size) {
+            const std::vector<input_key> more = decoder.feed(std::string_view(stream).substr(at, read_size), 0);
+            decoded.insert(decoded.end(), more.begin(), more.end());
+        }
+        ASSERT_EQ(decoded.size(), longest_paste + 1);
+        EXPECT_EQ(decoded.front(), (input_key{typed('a', 0x1E), true}));
+        EXPECT_EQ(decoded[longest_paste - 1], decoded.front());
+        EXPECT_EQ(decoded.back(), (input_key{x_key, false})) << "the key after the paste";
+    }
+}
+
+// The keyboard drops the rest of a paste when a panel opens or closes.
+TEST(KeyDecoderPaste, TheRestOfADroppedPasteGivesNoKeys) {
+    key_decoder decoder(25);
+    EXPECT_EQ(hex(codes(decoder.feed("\x1b[200~ab", 0))), hex({typed('a', 0x1E), typed('b', 0x30)}));
+    decoder.drop_paste();
+    EXPECT_EQ(hex(codes(decoder.feed("cd\x1b[201~x", 1))), hex({x_key}));
+    decoder.drop_paste();
+    EXPECT_EQ(hex(codes(decoder.feed("\x1b[200~y\x1b[201~", 2))), hex({typed('y', 0x15)}))
+        << "outside a paste there is nothing to drop";
+}
+
+// ---------------------------------------------------------------------------
+// Reads split a sequence anywhere. The terminal gives each read the time its
+// bytes arrived (for bytes that waited while the program was busy, when the
+// input was last seen empty), so only a real gap in the input splits a key.
+
+TEST(KeyDecoderEscape, ASequenceSplitBetweenReadsIsOneKeyIfItsRestArrivedInTime) {
+    struct split_case {
+        const char* first;
+        const char* rest;
+        std::uint64_t rest_arrived;
+        keys expected;
+    };
+    const split_case cases[] = {
+        {"x\x1b", "OA", 0, {x_key, key::up}},
+        {"x\x1b", "OA", 24, {x_key, key::up}},
+        {"x\x1b", "OA", 25, {x_key, key::esc, typed('O', 0x18), typed('A', 0x1E)}},
+        {"\x1bO", "A", 24, {key::up}},
+        {"\x1bO", "A", 25, {0x1800, typed('A', 0x1E)}},
+        {"\x1b[1", "5~", 24, {key::f5}},
+        {"\x1b[1", "5~", 25, {typed('5', 0x06), typed('~', 0x29)}},
+    };
+    for (const split_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << hex(c.expected) << " arriving at " << c.rest_arrived);
+        key_decoder decoder(25);
+        keys decoded = codes(decoder.feed(c.first, 0));
+        append(decoded, decoder.feed(c.rest, c.rest_arrived));
+        append(decoded, decoder.poll(c.rest_arrived + 1000));
+        EXPECT_EQ(hex(decoded), hex(c.expected));
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -462,12 +582,12 @@ TEST(KeyDecoderUtf8, InvalidBytesAreDroppedAndTheNextByteReadAgain) {
 
 TEST(KeyDecoderUtf8, ACharacterSplitAcrossReadsWaitsForItsRest) {
     key_decoder decoder(25);
-    EXPECT_EQ(hex(decoder.feed("\xe2", 0)), "");
+    EXPECT_EQ(hex(codes(decoder.feed("\xe2", 0))), "");
     EXPECT_EQ(decoder.deadline(), std::nullopt);
-    EXPECT_EQ(hex(decoder.feed("\x96", 1000)), "");
-    EXPECT_EQ(hex(decoder.poll(5000)), "");
-    EXPECT_EQ(hex(decoder.feed("\x91\xc3", 9000)), hex({0x00B0}));
-    EXPECT_EQ(hex(decoder.feed("\xa9", 9001)), hex({0x0082}));
+    EXPECT_EQ(hex(codes(decoder.feed("\x96", 1000))), "");
+    EXPECT_EQ(hex(codes(decoder.poll(5000))), "");
+    EXPECT_EQ(hex(codes(decoder.feed("\x91\xc3", 9000))), hex({0x00B0}));
+    EXPECT_EQ(hex(codes(decoder.feed("\xa9", 9001))), hex({0x0082}));
 }
 
 TEST(KeyDecoderUtf8, WithoutUtf8AHighBitIsMeta) {

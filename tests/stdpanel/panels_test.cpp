@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cua/dialog.h"
@@ -20,6 +22,8 @@ constexpr key_code alt_y = 0x1500;
 constexpr key_code alt_n = 0x3100;
 constexpr key_code key_y = 0x1579;
 constexpr key_code key_shift_n = 0x314E;
+constexpr key_code key_e = 0x1265;
+constexpr key_code key_s = 0x1F73;
 
 using test::camera_keyboard;
 using test::recording_sound;
@@ -117,6 +121,58 @@ TEST_F(Panels, HelpButtonKeepsThePanelOpen) {
     EXPECT_EQ(ask("File Exists.  Overwrite?", {key::tab, key::tab, key::enter, key::tab, key::enter}), 1);
     ASSERT_EQ(help_links.size(), 1u);
     EXPECT_EQ(help_links[0], "CONFIRM%File Exists.  Overwrite?");
+}
+
+// Pastes the keys when the program first waits, as when the user pastes
+// into the panel on the screen; the typed keys of the script come after.
+class paste_on_first_wait : public camera_keyboard {
+public:
+    paste_on_first_wait(std::vector<key_code> paste, std::initializer_list<key_code> typed)
+        : paste_(std::move(paste)), typed_(typed) {}
+    key_code read_key() override {
+        if (!arrived_) {
+            arrived_ = true;
+            for (key_code k : paste_) push_pasted(k);
+            for (key_code k : typed_) push(k);
+        }
+        return camera_keyboard::read_key();
+    }
+
+private:
+    std::vector<key_code> paste_;
+    std::vector<key_code> typed_;
+    bool arrived_ = false;
+};
+
+const std::vector<key_code> pasted_yes = {key_y, key_e, key_s};
+
+TEST_F(Panels, APasteIsDroppedWhenAPanelOpensAndWhenItCloses) {
+    // Pasted before the panel opened: meant for what was there before.
+    keyboard = camera_keyboard{};
+    for (key_code k : pasted_yes) keyboard.push_pasted(k);
+    keyboard.push(key::esc);
+    set_keyboard(&keyboard);
+    EXPECT_EQ(confirmation_panel(8, "Blank Channel?"), 0) << "the typed Esc answers";
+    EXPECT_EQ(keyboard.remaining(), 0u);
+
+    // Pasted into the panel: its y answers, the rest goes with the panel;
+    // a key typed after the paste stays.
+    paste_on_first_wait pasting(pasted_yes, {key::f10});
+    set_keyboard(&pasting);
+    EXPECT_EQ(confirmation_panel(8, "Blank Channel?"), 1);
+    EXPECT_EQ(pasting.remaining(), 1u);
+    EXPECT_EQ(read_key(), key::f10);
+}
+
+TEST_F(Panels, OnlyATypedKeyClosesTheErrorPanel) {
+    // Each message of a long paste would otherwise beep and vanish unread.
+    keyboard = camera_keyboard{};
+    for (key_code k : pasted_yes) keyboard.push_pasted(k);
+    keyboard.push(key::enter);
+    set_keyboard(&keyboard);
+    error_panel("Oops!");
+    EXPECT_EQ(keyboard.remaining(), 0u);
+    EXPECT_EQ(keyboard.rows[10].substr(25, 5), "Oops!") << "shown while waiting for the typed key";
 }
 
 TEST_F(Panels, ErrorPanelLayoutAndBeep) {
