@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/main_screen.h"
+#include "app/rescue.h"
 #include "cua/help_hook.h"
 #include "cua/screen.h"
 #include "cua/window.h"
@@ -47,12 +48,6 @@ void paint_box(int y, int x, int height, int width, int style, std::uint8_t fram
 void paint_line(int y, std::string_view text) {
     put_area(y, 0, 1, screen_columns, 3, ' ', color_data.menu_text_color);
     put_text(y, 0, text, color_data.menu_text_color, color_data.menu_bold_color);
-}
-
-// A terminal too small for the screen lets the user leave only when that
-// loses nothing: the tables can be saved only once it is enlarged.
-const char* unsaved_tables() {
-    return tables_would_be_lost() ? "Channel Table Not Saved: enlarge the terminal to save it." : nullptr;
 }
 
 void read_config() {
@@ -106,7 +101,7 @@ void start_up() {
     init_tcua(2, 0);  // detect colour or monochrome; this program paints its own row 24
     exploding_boxes = 0;
     install_critical_error_panel();  // disk not ready, write protect and the like
-    set_quit_check(unsaved_tables);
+    prepare_rescue();  // unsaved tables outlive a signal, a lost terminal or an unrecoverable error
     set_closing_line(closing_message);
     set_help_hook(help_system);  // F1 inside toolkit controls
     set_open_save_hooks(are_you_sure_dialog, update_status);
@@ -126,7 +121,8 @@ void shut_down() {
 
 void screen_program(std::string_view file) {
     start_up();
-    run_app(file);
+    const std::string rescued = offer_rescue_copy();
+    run_app(rescued.empty() ? file : std::string_view(rescued));
     shut_down();
 }
 

@@ -16,7 +16,8 @@ inline constexpr const char* closing_message = "Thank-you for using Qelmar produ
 int run_screen_program(std::string_view file);
 
 // The screen program on whatever screen and keyboard are installed, without
-// touching the terminal: start_up, the command loop on file, shut_down.
+// touching the terminal: start_up, the offer of a rescue copy, the command
+// loop on file (or on the rescue copy chosen), shut_down.
 // Tests run the whole program with it headless.
 void screen_program(std::string_view file);
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -208,16 +209,16 @@ std::string local_stamp() {
     return text;
 }
 
-// Writes contents, synced, to a new file in the rescue folder named after
-// the file they come from and the time. 0 with the copy's path, or the
-// system's error.
-int keep_rescue_copy(const std::string& of, std::string_view contents, std::string& copy) {
+}  // namespace
+
+int write_rescue_file(std::string_view name, std::string_view extension, std::string_view contents,
+                      std::string& copy) {
     if (!ensure_config_dir()) return EACCES;
     const std::string folder = rescue_directory();
     if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return errno;
-    const std::string stem = folder + base_name(of) + "-" + local_stamp();
+    const std::string stem = folder + std::string(name) + "-" + local_stamp();
     for (int n = 1; n < 100; ++n) {
-        copy = stem + (n > 1 ? "-" + std::to_string(n) : "") + ".old";
+        copy = stem + (n > 1 ? "-" + std::to_string(n) : "") + std::string(extension);
         int fd = -1;
         {
             ending_signals_held held;
@@ -239,6 +240,14 @@ int keep_rescue_copy(const std::string& of, std::string_view contents, std::stri
         return 0;
     }
     return EEXIST;
+}
+
+namespace {
+
+// The old contents of a file written in place, kept in the rescue folder
+// named after the file and the time.
+int keep_rescue_copy(const std::string& of, std::string_view contents, std::string& copy) {
+    return write_rescue_file(base_name(of), ".old", contents, copy);
 }
 
 // A file we may write in a folder we may not: its own bytes are rewritten.
@@ -301,6 +310,20 @@ read_status read_whole_file(const std::string& path, std::string& data) {
 read_status read_standard_input(std::string& data) { return read_to_end(STDIN_FILENO, data); }
 
 std::string rescue_directory() { return config_dir() + "rescue/"; }
+
+std::vector<folder_file> regular_files_in(const std::string& folder) {
+    std::vector<folder_file> files;
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr) return files;
+    while (const dirent* entry = ::readdir(directory)) {
+        struct stat info {};
+        if (::fstatat(::dirfd(directory), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+            files.push_back({entry->d_name, static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
+                                                info.st_mtim.tv_nsec});
+    }
+    ::closedir(directory);
+    return files;
+}
 
 save_status write_file_safely(const std::string& requested_path, std::string_view data) {
     const std::string path = resolve_link(requested_path);

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace eep {
 
@@ -66,9 +68,27 @@ struct save_status {
 // it.
 save_status write_file_safely(const std::string& path, std::string_view data);
 
-// The folder of the copies kept while files are written in place: "rescue/"
-// in the configuration directory.
+// The folder of the copies kept while files are written in place, and of
+// unsaved tables rescued when the program ends: "rescue/" in the
+// configuration directory.
 std::string rescue_directory();
+
+// A regular file of a folder and its modification time (nanoseconds since
+// 1970).
+struct folder_file {
+    std::string name;
+    std::int64_t modified = 0;
+};
+// The regular files directly in folder (not following links); empty when
+// it cannot be read.
+std::vector<folder_file> regular_files_in(const std::string& folder);
+
+// Writes contents, synced, to a new file in rescue_directory() named
+// NAME-YYYYMMDD-HHMMSS plus extension (a number added when that exists):
+// 0 with its path in copy, or the system's error. Never replaces a file and
+// raises no critical error panel.
+int write_rescue_file(std::string_view name, std::string_view extension, std::string_view contents,
+                      std::string& copy);
 
 }  // namespace eep
 

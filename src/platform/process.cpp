@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,14 +46,34 @@ void on_ending_signal_while_saving(int number) {
     raise(number);
 }
 
-// ---- quitting where the screen cannot be shown ----
+// ---- quitting where the screen cannot be shown, and rescue ----
 
-quit_check current_quit_check = nullptr;
+quit_note current_note = nullptr;
 const char* closing_line = nullptr;
+rescue_hook current_rescue_hook = nullptr;
+volatile sig_atomic_t rescue_armed = 0;
+bool rescued = false;
+// Kept in a fixed buffer: it is printed from signal paths and when the heap
+// may be what ran out.
+char rescue_line[1024] = "";
 
-// Gives the terminal back, prints the message on the stream and exits.
+void write_all(int fd, const char* text, std::size_t length) {
+    while (length > 0) {
+        ssize_t written = ::write(fd, text, length);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        text += written;
+        length -= static_cast<std::size_t>(written);
+    }
+}
+
+// Rescues unsaved work, gives the terminal back, prints the message on the
+// stream and where the work went, and exits.
 [[noreturn]] void leave(int status, std::FILE* stream, const char* message) {
     if (current_end_handler != nullptr) current_end_handler(status);
+    rescue_unsaved_work();
     remove_unfinished_file();
     present_screen();
     run_restore_hook();
@@ -60,6 +81,7 @@ const char* closing_line = nullptr;
         std::fputs(message, stream);
         std::fflush(stream);
     }
+    print_rescue_line();
     std::exit(status);
 }
 }  // namespace
@@ -123,17 +145,37 @@ void run_restore_hook() {
 
 void end_program(int status) { leave(status, stderr, final_message); }
 
-void set_quit_check(quit_check check) { current_quit_check = check; }
+void set_quit_note(quit_note note) { current_note = note; }
 
-const char* quit_refusal() { return current_quit_check != nullptr ? current_quit_check() : nullptr; }
+const char* current_quit_note() { return current_note != nullptr ? current_note() : nullptr; }
 
 void set_closing_line(const char* text) { closing_line = text; }
 
 void key_at_small_terminal(key_code key) {
-    if ((key == key::ctrl_c || key == key::alt_x) && quit_refusal() == nullptr) {
-        std::string line = closing_line != nullptr ? std::string(closing_line) + "\n" : std::string();
-        leave(0, stdout, line.c_str());
-    }
+    if (key != key::ctrl_c && key != key::alt_x) return;
+    if (current_quit_note() != nullptr && !rescue_unsaved_work()) return;
+    std::string line = closing_line != nullptr ? std::string(closing_line) + "\n" : std::string();
+    leave(0, stdout, line.c_str());
 }
+
+void set_rescue_hook(rescue_hook hook) {
+    current_rescue_hook = hook;
+    rescued = false;
+    rescue_line[0] = '\0';
+    rescue_armed = hook != nullptr ? 1 : 0;
+}
+
+bool rescue_hook_installed() { return rescue_armed != 0; }
+
+bool rescue_unsaved_work() {
+    if (current_rescue_hook == nullptr || rescued) return true;
+    std::string line;
+    rescued = current_rescue_hook(line);
+    std::snprintf(rescue_line, sizeof rescue_line, "%s%s", line.c_str(),
+                  !line.empty() && line.back() != '\n' ? "\n" : "");
+    return rescued;
+}
+
+void print_rescue_line() { write_all(STDERR_FILENO, rescue_line, std::strlen(rescue_line)); }
 
 }  // namespace eep

@@ -1,9 +1,10 @@
 // Ending the program from deep inside it (the unrecoverable-error screen, a
-// quit where the screen cannot be shown): the terminal is given back first.
-// Tests install a handler that throws.
+// quit where the screen cannot be shown): unsaved work is rescued, then the
+// terminal is given back. Tests install a handler that throws.
 #pragma once
 
 #include <csignal>
+#include <string>
 
 #include "platform/keyboard.h"
 
@@ -28,22 +29,39 @@ void set_final_message(const char* text);
 [[noreturn]] void end_program(int status);
 
 // Ending the program where the screen cannot be shown: Ctrl-C and Alt-X at
-// the request to enlarge a terminal too small for it. The check answers
-// whether that may happen now: nullptr when nothing would be lost, else the
-// reason, which the request shows. The app installs it; without one the
-// program may end.
-using quit_check = const char* (*)();
-void set_quit_check(quit_check check);
-const char* quit_refusal();
+// the request to enlarge a terminal too small for it. The note says what
+// quitting would do to unsaved work, and the request shows it: nullptr when
+// nothing is unsaved. The app installs it; without one nothing is unsaved.
+using quit_note = const char* (*)();
+void set_quit_note(quit_note note);
+const char* current_quit_note();
 
 // The line printed on standard output when the user ends the program that
 // way, as after an ordinary end.
 void set_closing_line(const char* text);
 
 // A key typed while the terminal is too small for the screen. Ctrl-C and
-// Alt-X end the program with status 0 when the check allows; every key is
-// then dropped, since it would act on a screen the user cannot see.
+// Alt-X end the program with status 0, unsaved work rescued first; when it
+// cannot be rescued the program goes on (the note then says why). Every
+// other key is dropped, since it would act on a screen the user cannot see.
 void key_at_small_terminal(key_code key);
+
+// ---- rescue ----
+// Whenever the program ends without the user having chosen to drop unsaved
+// work (a signal from outside, a closed terminal, an unrecoverable error, a
+// quit from a terminal too small for the screen), the rescue hook keeps that
+// work first. The hook writes it and fills line with what to tell on
+// standard error (where it went, or why it could not be kept); it returns
+// false only when unsaved work could not be kept. The app installs it.
+using rescue_hook = bool (*)(std::string& line);
+void set_rescue_hook(rescue_hook hook);
+bool rescue_hook_installed();  // async-signal-safe
+
+// Runs the hook, once it has succeeded never again; true when nothing is
+// lost. Its line is printed on standard error by print_rescue_line, which
+// every ending path calls after the terminal is given back.
+bool rescue_unsaved_work();
+void print_rescue_line();  // async-signal-safe
 
 // The temporary file of a save in progress, which must not outlive the
 // process when a signal ends it: the handlers of ending signals call

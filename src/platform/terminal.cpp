@@ -126,6 +126,30 @@ void on_ending_signal(int number) {
     act_by_default(number);
 }
 
+// SIGHUP and SIGTERM end a program that may hold unsaved work: the handler
+// only notes the signal, and the main loop rescues the work at its next wait
+// (end_for_signal). A second signal, or one with nothing to rescue it, ends
+// the program at once.
+volatile sig_atomic_t ending_pending = 0;
+
+void on_rescuing_signal(int number) {
+    if (ending_pending != 0 || !rescue_hook_installed()) {
+        on_ending_signal(number);
+        return;
+    }
+    ending_pending = number;
+    wake_main_loop();
+}
+
+[[noreturn]] void end_for_signal(int number) {
+    rescue_unsaved_work();
+    remove_unfinished_file();
+    restore_terminal();
+    print_rescue_line();
+    act_by_default(number);
+    std::_Exit(128 + number);  // not reached: the signal ends the process
+}
+
 struct sigaction stop_action {};
 
 // Ctrl-Z from the shell: give the terminal back, stop, and have the main
@@ -171,7 +195,7 @@ struct handled_signal {
 };
 
 constexpr handled_signal handled_signals[] = {
-    {SIGTERM, on_ending_signal, SA_RESTART, true},  {SIGHUP, on_ending_signal, SA_RESTART, true},
+    {SIGTERM, on_rescuing_signal, SA_RESTART, true}, {SIGHUP, on_rescuing_signal, SA_RESTART, true},
     {SIGINT, on_ending_signal, SA_RESTART, true},   {SIGQUIT, on_ending_signal, SA_RESTART, true},
     {SIGPIPE, on_ending_signal, SA_RESTART, true},  {SIGSEGV, on_ending_signal, SA_ONSTACK, false},
     {SIGBUS, on_ending_signal, SA_ONSTACK, false},  {SIGFPE, on_ending_signal, SA_ONSTACK, false},
@@ -317,6 +341,7 @@ private:
         char drain[64];
         while (read(wake_pipe[0], drain, sizeof drain) > 0) {
         }
+        if (ending_pending != 0) end_for_signal(ending_pending);
         bool repaint = false;
         if (continue_pending) {
             continue_pending = 0;
@@ -338,11 +363,11 @@ private:
         if (take_signals() && presented_) send(frame_of(last_cells_, last_cursor_));
     }
 
-    // The app is asked whether the quit keys may end the program only while
-    // the request to enlarge the terminal shows it.
+    // The app is asked what the quit keys would do to unsaved work only
+    // while the request to enlarge the terminal shows it.
     std::string frame_of(const screen_cells& cells, const cursor_state& cursor) {
-        const char* refusal = writer_.shows_screen() ? nullptr : quit_refusal();
-        return writer_.frame(cells, cursor, refusal != nullptr ? refusal : "");
+        const char* note = writer_.shows_screen() ? nullptr : current_quit_note();
+        return writer_.frame(cells, cursor, note != nullptr ? note : "");
     }
 
     // One write per frame; nothing while the terminal is the user's (between
@@ -448,6 +473,7 @@ bool start_terminal() {
     keep_bytes(tty.restore, sizeof tty.restore, tty.restore_length, restore_sequence(capabilities));
     resize_pending = 0;
     continue_pending = 0;
+    ending_pending = 0;
     session = std::make_unique<terminal_session>(capabilities);
 
     install_handlers();

@@ -140,7 +140,7 @@ void wrap(std::vector<std::string>& lines, std::string_view text, std::size_t wi
 
 }  // namespace
 
-std::vector<std::string> enlarge_request(int rows, int columns, std::string_view refusal) {
+std::vector<std::string> enlarge_request(int rows, int columns, std::string_view note) {
     std::vector<std::string> lines;
     if (rows <= 0 || columns <= 1) return lines;
     const auto width = static_cast<std::size_t>(columns - 1);
@@ -148,7 +148,7 @@ std::vector<std::string> enlarge_request(int rows, int columns, std::string_view
          "Please enlarge the terminal to " + std::to_string(least_columns) + "x" + std::to_string(least_rows) +
              " (it is " + std::to_string(columns) + "x" + std::to_string(rows) + ").",
          width);
-    wrap(lines, refusal.empty() ? "Alt-X or Ctrl-C: Exit" : refusal, width);
+    wrap(lines, note.empty() ? "Alt-X or Ctrl-C: Exit" : note, width);
     if (lines.size() > static_cast<std::size_t>(rows)) lines.resize(static_cast<std::size_t>(rows));
     return lines;
 }
@@ -226,8 +226,8 @@ void terminal_writer::invalidate() {
     cursor_style_ = 0;
 }
 
-std::string terminal_writer::frame(const screen_cells& cells, const cursor_state& cursor, std::string_view refusal) {
-    if (!shows_screen()) return ask_to_enlarge(refusal);
+std::string terminal_writer::frame(const screen_cells& cells, const cursor_state& cursor, std::string_view note) {
+    if (!shows_screen()) return ask_to_enlarge(note);
     std::string out;
     const screen_cells& picture = picture_of(cells);
     int row = terminal_row_of(cells, cursor.row);
@@ -247,10 +247,10 @@ std::string terminal_writer::frame(const screen_cells& cells, const cursor_state
     return out;
 }
 
-// Painted again only when its text changes: the refusal can, as a transfer
+// Painted again only when its text changes: the note can, as a transfer
 // goes on while the terminal is small.
-std::string terminal_writer::ask_to_enlarge(std::string_view refusal) {
-    std::vector<std::string> lines = enlarge_request(rows_, columns_, refusal);
+std::string terminal_writer::ask_to_enlarge(std::string_view note) {
+    std::vector<std::string> lines = enlarge_request(rows_, columns_, note);
     if (request_ == lines) return "";
     std::string out = "\x1b[0m\x1b[H\x1b[2J";
     pen_ = pen{};

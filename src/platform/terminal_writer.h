@@ -52,9 +52,9 @@ inline constexpr int least_columns = screen_columns;
 
 // What a terminal too small for the screen shows: the request to enlarge it
 // and what the quit keys do there, as lines that fit the terminal (stopping
-// short of its last column, where some terminals wrap). `refusal` is why
-// they do not end the program now; empty when they do.
-std::vector<std::string> enlarge_request(int rows, int columns, std::string_view refusal);
+// short of its last column, where some terminals wrap). `note` says what
+// the quit keys would do to unsaved work; empty when nothing is unsaved.
+std::vector<std::string> enlarge_request(int rows, int columns, std::string_view note);
 
 class terminal_writer {
 public:
@@ -64,9 +64,9 @@ public:
     // The bytes that turn what the terminal shows into these cells and this
     // cursor; empty when nothing changed. The first frame, and the first one
     // after resize or invalidate, paints everything. On a terminal too small
-    // for the screen, the request to enlarge it, with `refusal` as in
+    // for the screen, the request to enlarge it, with `note` as in
     // enlarge_request.
-    std::string frame(const screen_cells& cells, const cursor_state& cursor, std::string_view refusal = {});
+    std::string frame(const screen_cells& cells, const cursor_state& cursor, std::string_view note = {});
 
     // The terminal has a new size; the next frame paints everything (or asks
     // for a larger terminal).
@@ -92,7 +92,7 @@ private:
         bool operator==(const pen&) const = default;
     };
 
-    std::string ask_to_enlarge(std::string_view refusal);
+    std::string ask_to_enlarge(std::string_view note);
     int visible_rows() const;
     const screen_cells& picture_of(const screen_cells& cells);
     int terminal_row_of(const screen_cells& cells, int row) const;

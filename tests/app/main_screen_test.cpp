@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "cua/screen.h"
 #include "cua/screen_text.h"
 #include "files/table_file.h"
+#include "platform/file_io.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "radio/serial_link.h"
@@ -279,6 +281,7 @@ public:
     using scripted_keyboard::scripted_keyboard;
     key_code read_key() override {
         end_handler previous = set_end_handler(throw_on_end);
+        notes.push_back(current_quit_note() != nullptr ? current_quit_note() : "");
         try {
             key_at_small_terminal(key::ctrl_c);
             quits += '-';
@@ -289,22 +292,49 @@ public:
         return scripted_keyboard::read_key();
     }
     std::string quits;
+    std::vector<std::string> notes;
 };
 
-TEST_F(MainScreen, CtrlCAtASmallTerminalQuitsOnlyWhenTheExitQuestionWouldNotBeAsked) {
+std::vector<std::string> rescue_copies(const test::temporary_home& home) {
+    std::vector<std::string> names;
+    for (const folder_file& file : regular_files_in(home.file("rescue")))
+        if (file.name.front() != '.') names.push_back(file.name);
+    return names;
+}
+
+// Ctrl-C at a terminal too small for the screen always quits; unsaved
+// tables are first kept in a rescue copy, and the note says so.
+TEST_F(MainScreen, CtrlCAtASmallTerminalQuitsKeepingUnsavedTables) {
     small_terminal_keyboard keys{key::enter};
     for (key_code k : typed("7.05")) keys.push(k);
     for (key_code k : {key::enter, key::del, alt_y, alt_x}) keys.push(k);
     set_keyboard(&keys);
     run_app("");
-    // The list, the channel panel and its four typed keys; then the edited
-    // row is unsaved in the list and at the Blank Channel question; blanked,
-    // nothing is left to lose.
-    EXPECT_EQ(keys.quits, "qqqqqq--q");
+    EXPECT_EQ(keys.quits, "qqqqqqqqq");
     EXPECT_EQ(keys.remaining(), 0u);
+    // The list, the channel panel and its four typed keys: nothing unsaved;
+    // then the edited row in the list and at the Blank Channel question.
+    const std::string keeping = "Alt-X or Ctrl-C: Exit, keeping the unsaved tables in a rescue copy";
+    EXPECT_EQ(keys.notes, (std::vector<std::string>{"", "", "", "", "", "", keeping, keeping, ""}));
+    const std::vector<std::string> copies = rescue_copies(home);
+    ASSERT_EQ(copies.size(), 1u) << "the first quit kept the tables; nothing was lost after it";
+    EXPECT_EQ(copies[0].substr(0, 9), "UNTITLED-");
+    std::string text;
+    ASSERT_TRUE(read_whole_file(home.file("rescue/") + copies[0], text).ok);
+    EXPECT_NE(text.find("007.0500"), std::string::npos) << text;
+}
+
+// When no copy can be written, the program stays and says what to do.
+TEST_F(MainScreen, CtrlCAtASmallTerminalStaysWhenTheTablesCannotBeKept) {
+    test::scoped_env blocked("EEP_HOME", (home.file("file") + "/eep").c_str());
+    std::ofstream(home.file("file")) << "in the way";
     is_saved = 0;
     channel_list[7] = filled_row(7, "007.0500");
-    EXPECT_STREQ(quit_refusal(), "Channel Table Not Saved: enlarge the terminal to save it.");
+    small_terminal_keyboard keys{alt_x, alt_y};
+    set_keyboard(&keys);
+    run_app("");
+    EXPECT_EQ(keys.quits, "--");
+    EXPECT_EQ(keys.notes.back(), "Channel Table Not Saved: enlarge the terminal to save it.");
 }
 
 TEST(AreYouSure, AskedOnlyForUnsavedRows) {

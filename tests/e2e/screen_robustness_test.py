@@ -37,7 +37,7 @@ SAMPLE = os.path.join(SOURCE, "share", "SAMPLE.TXT")
 CLOSING = "Thank-you for using Qelmar products!"
 HEADING = "EEPROM Programmer Software"
 ENLARGE = "Please enlarge the terminal to 80x24"
-QUIT_KEYS = ("Alt-X or Ctrl-C: Exit", "Channel Table Not Saved: enlarge the terminal to save it.")
+QUIT_KEYS = ("Alt-X or Ctrl-C: Exit", "Alt-X or Ctrl-C: Exit, keeping the unsaved tables in a rescue copy")
 
 
 def usb_serial_adapters_connected():
@@ -141,8 +141,8 @@ class ScreenRobustness(unittest.TestCase):
         same = same or (lambda before, after: before == after)
         before = self.pane.lines()
         self.pane.resize(60, 20)
-        self.pane.wait_for(lambda: self.pane.lines()[0].startswith(ENLARGE) and self.pane.lines()[1] in QUIT_KEYS
-                           and all(line == "" for line in self.pane.lines()[2:]),
+        self.pane.wait_for(lambda: self.pane.lines()[0].startswith(ENLARGE)
+                           and " ".join(line for line in self.pane.lines()[1:] if line) in QUIT_KEYS,
                            f"{what}: only the request to enlarge the terminal")
         self.pane.resize(80, 25)
         self.pane.wait_for(lambda: same(before, self.pane.lines()), f"{what}: the same screen again")

@@ -10,10 +10,10 @@ fails with a read fault) and checks:
   last row the key-hint line where row 23 is bare desktop, else row 23 (the
   help viewer's frame: its function-key bar is hidden, its keys still work).
   Each picture is compared with the same screen on 25 rows, cursor included;
-- at 60x20, the request to enlarge the terminal: Ctrl-C ends eep when no
-  table is unsaved; with an unsaved edit Ctrl-C and Alt-X are refused, the
-  request says why, and once the terminal is large enough the program goes
-  on where it was.
+- at 60x20, the request to enlarge the terminal: Ctrl-C ends eep; with an
+  unsaved edit the request says that Ctrl-C keeps it in a rescue copy,
+  other keys do nothing, once the terminal is large enough the program goes
+  on where it was, and Ctrl-C ends it with the tables in rescue/.
 Every wait polls the pane until a condition holds or a deadline passes.
 
 Usage: short_terminal_test.py PATH/TO/eep PATH/TO/pgm6sim
@@ -42,7 +42,9 @@ FIELD_HINT = " F1 Help  Tab Next Field  Shift-Tab Previous Field"
 LIST_HINT = " F1 Help  Del Blank Channel  ◄─┘ Edit  ESC Exit"
 ENLARGE = "Please enlarge the terminal to 80x24 (it is 60x20)."
 MAY_QUIT = "Alt-X or Ctrl-C: Exit"
-UNSAVED = "Channel Table Not Saved: enlarge the terminal to save it."
+# What the quit keys do with an unsaved table, over the 59 columns of a
+# 60-column request.
+KEEPING = ["Alt-X or Ctrl-C: Exit, keeping the unsaved tables in a", "rescue copy"]
 
 
 def short_view(full, cursor):
@@ -230,13 +232,14 @@ class ShortTerminal(unittest.TestCase):
     def request(self):
         return self.pane.lines()[:2]
 
-    def test_a_small_terminal_quits_only_when_nothing_is_unsaved(self):
+    def test_a_small_terminal_quits_keeping_unsaved_tables(self):
         self.open_pane(60, 20)
         self.start()
         self.pane.wait_for(lambda: self.request() == [ENLARGE, MAY_QUIT] and self.pane.flags()[0] == "1"
                            and all(line == "" for line in self.pane.lines()[2:]), "the request to enlarge")
         self.pane.press("C-c")
         self.finish()
+        self.assertFalse(os.path.exists(os.path.join(self.home.name, "rescue")), "nothing to keep")
 
         self.pane.resize(80, 24)
         self.start()
@@ -247,22 +250,28 @@ class ShortTerminal(unittest.TestCase):
         self.pane.wait_for(lambda: "  000   │ 014.2000 │" in self.pane.lines()[3], "the edited row")
 
         self.pane.resize(60, 20)
-        self.pane.wait_for(lambda: self.request() == [ENLARGE, UNSAVED], "the request saying why Ctrl-C cannot end")
-        for key in ("C-c", "M-x", "Enter"):
+        self.pane.wait_for(lambda: self.pane.lines()[:3] == [ENLARGE] + KEEPING, "the request saying what Ctrl-C keeps")
+        for key in ("Enter", "Escape"):
             self.pane.press(key)
             self.pane.wait_for(lambda: self.pane.unread_input() == 0, f"eep to read {key}")
-        self.assertFalse(process_ended(self.pid), "refused: the table is not saved")
-        self.assertEqual(self.request(), [ENLARGE, UNSAVED])
+        self.assertFalse(process_ended(self.pid), "other keys do nothing there")
 
         self.pane.resize(80, 24)
         self.wait_for_main_screen()
         self.assertIn("  000   │ 014.2000 │", self.pane.lines()[3])
         self.assertFalse(self.pane.shows(QUESTION), "no key typed at the request reached the program")
-        self.pane.press("M-x")
-        self.open_panel([], QUESTION)
-        self.pane.press("y")
-        self.finish()
 
+        self.pane.resize(60, 20)
+        self.pane.wait_for(lambda: self.pane.lines()[:3] == [ENLARGE] + KEEPING, "the request again")
+        self.pane.press("C-c")
+        self.finish()
+        copies = os.listdir(os.path.join(self.home.name, "rescue"))
+        self.assertEqual(len(copies), 1, copies)
+        with open(os.path.join(self.home.name, "rescue", copies[0]), encoding="cp437") as table:
+            self.assertIn("014.2000", table.read())
+        joined = self.pane.tmux("capture-pane", "-p", "-J", "-t", self.pane.name)
+        self.assertIn("eep: the unsaved tables are kept in " + os.path.join(self.home.name, "rescue", copies[0]),
+                      joined)
 
 if __name__ == "__main__":
     if len(sys.argv) < 3:
