@@ -178,6 +178,11 @@ transfer_end headless_write(const port_choice& port, std::ostream& err, progress
         open_for_stream(port, transfer_direction::write, trace_option, trace, err);
     if (!device) return transfer_end::failed;
     keep_backup(image, "write", err);
+    if (interrupt_caught()) {
+        note_stop(trace.get(), "interrupted before the first page");
+        say(err, "write interrupted before it began: the radio is unchanged");
+        return transfer_end::interrupted;
+    }
     stream_progress progress(err, transfer_direction::write, style);
     answer_watch watch(*device);
     std::uint8_t code = result_ok;
@@ -212,6 +217,7 @@ transfer_end headless_read(const port_choice& port, std::ostream& err, progress_
     std::unique_ptr<interruptible_serial_device> device =
         open_for_stream(port, transfer_direction::read, trace_option, trace, err);
     if (!device) return transfer_end::failed;
+    if (interrupt_caught()) return transfer_end::interrupted;
     err << "Press the PTT of your radio.\n" << std::flush;
     stream_progress progress(err, transfer_direction::read, style);
     memory_image image{};

@@ -213,6 +213,14 @@ TEST_F(HeadlessInterrupt, CtrlCDuringAWriteSaysTheRadioHoldsAPartialImage) {
         << err.str();
 }
 
+// Ctrl-C while the port was being opened: no page goes out.
+TEST_F(HeadlessInterrupt, CtrlCBeforeTheFirstPageLeavesTheRadioAlone) {
+    std::raise(SIGINT);
+    EXPECT_EQ(headless_write(usb_port, err, progress_style::lines), transfer_end::interrupted);
+    EXPECT_TRUE(box.sent.empty());
+    EXPECT_EQ(err.str(), "eep: write interrupted before it began: the radio is unchanged\n");
+}
+
 // A box that takes its time to reply does not hold Ctrl-C up.
 TEST_F(HeadlessInterrupt, CtrlCCutsAWaitForTheBoxShort) {
     box.slow_page = 10;
