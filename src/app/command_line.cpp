@@ -466,6 +466,12 @@ int write_command(command_context& context, const arguments& args) {
     if (!problem.empty()) return usage_error(context, problem);
     std::vector<input_file> inputs{{words.files[0], "", file_kind::table}};
     if (!find_inputs(context, inputs)) return exit_trouble;
+    // A trace is appended to: lines of bytes after the last channel would
+    // spoil the table file.
+    if (!words.trace.empty() && identity_of(words.trace) &&
+        identity_of(words.trace) == identity_of_input(inputs[0])) {
+        return fail(context, words.trace, "is the input " + inputs[0].given + " itself; a trace is never added to it");
+    }
     if (int status = load_tables(context, inputs[0]); status != exit_ok) return status;
     const table_rows written = radio_view();
     // Ctrl-C now leaves the radio with part of an image: it is caught, and
