@@ -255,17 +255,14 @@ struct command_words {
     std::optional<wait_time> wait;
 };
 
-constexpr long long longest_wait = 999'999'999;
-
 // "COM1" or "COM2" in any case, a device path, or a usage problem for any
 // other COMn, which would otherwise be opened as a file of that name.
 std::string check_port(const std::string& port) {
     if (port.size() < 4 || port.find_first_not_of("0123456789", 3) != std::string::npos) return "";
     std::string prefix = port.substr(0, 3);
     for (char& c : prefix) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (prefix != "COM" || port == "COM1" || port == "COM2") return "";
     const std::string number = port.substr(3);
-    if (number == "1" || number == "2") return "";
+    if (prefix != "COM" || number == "1" || number == "2") return "";
     return "--port " + port + ": use COM1, COM2 or a device path";
 }
 
@@ -305,9 +302,10 @@ std::string parse_words(std::string_view command, const arguments& args, std::in
             words.base = args[i];
         } else if (word == "--wait") {
             const std::string value = has_value ? args[i] : "";
+            // Nine digits at most: over 31 years, and no overflow.
             if (value.empty() || value.size() > 9 || value.find_first_not_of("0123456789") != std::string::npos)
                 return "--wait takes whole seconds, 0 for no limit";
-            words.wait = wait_time(std::min(std::stoll(value), longest_wait));
+            words.wait = wait_time(std::stoll(value));
         }
     }
     return "";
@@ -377,28 +375,25 @@ int from_image_command(command_context& context, const arguments& args) {
 }
 
 // The rows of a table file or an image, told apart by content, as the radio
-// holds them: a table file is encoded and decoded first. exit_ok, or the
-// trouble is reported.
-int radio_rows(command_context& context, const input_file& file, table_rows& rows) {
+// holds them: a table file is encoded and decoded first. False when the
+// file is trouble, which is reported.
+bool radio_rows(command_context& context, const input_file& file, table_rows& rows) {
     std::string contents;
-    if (!read_input(context, file, contents)) return exit_trouble;
+    if (!read_input(context, file, contents)) return false;
     if (contents.starts_with("QM-358")) {
         const std::string diagnostic = read_table_file(contents);
-        if (!diagnostic.empty()) {
-            say(context, file.given, diagnostic);
-            return exit_trouble;
-        }
-        rows = radio_view();
-        return exit_ok;
+        if (!diagnostic.empty()) say(context, file.given, diagnostic);
+        if (diagnostic.empty()) rows = radio_view();
+        return diagnostic.empty();
     }
     memory_image image{};
     if (!as_image(contents, image)) {
         say(context, file.given,
             "neither a table file nor a memory image of " + std::to_string(image_size) + " bytes");
-        return exit_trouble;
+        return false;
     }
     rows = rows_of_image(image);
-    return exit_ok;
+    return true;
 }
 
 // Like diff(1): 0 the same, 1 different, 2 trouble.
@@ -410,8 +405,7 @@ int diff_command(command_context& context, const arguments& args) {
     std::vector<input_file> inputs{{words.files[0], "", file_kind::table}, {words.files[1], "", file_kind::table}};
     if (!find_inputs(context, inputs)) return exit_trouble;
     table_rows old_rows, new_rows;
-    if (radio_rows(context, inputs[0], old_rows) != exit_ok) return exit_trouble;
-    if (radio_rows(context, inputs[1], new_rows) != exit_ok) return exit_trouble;
+    if (!radio_rows(context, inputs[0], old_rows) || !radio_rows(context, inputs[1], new_rows)) return exit_trouble;
     const std::vector<std::string> lines = row_differences(old_rows, new_rows);
     for (const std::string& line : lines) context.out << line << "\n";
     return lines.empty() ? exit_ok : exit_failure;
