@@ -501,6 +501,7 @@ chirp_csv_import read_chirp_csv(std::string_view text) {
     }
     column_map columns;
     if (!read_header(records.front(), columns, import.faults)) return import;
+    import.has_power = columns.power >= 0;
     first_lines first_line{};
     for (std::size_t i = 1; i < records.size(); ++i) {
         if (records[i].fault.empty() && is_empty_record(records[i])) continue;
@@ -512,7 +513,22 @@ chirp_csv_import read_chirp_csv(std::string_view text) {
 bool apply_chirp_csv(const chirp_csv_import& import) {
     if (!import.ok()) return false;
     for (const csv_channel& channel : import.channels) {
-        channel_list[static_cast<std::size_t>(channel.number)] = channel.row;
+        std::string& row = channel_list[static_cast<std::size_t>(channel.number)];
+        if (import.has_power) {
+            row = channel.row;
+            continue;
+        }
+        int kept_power = 1;  // HIGH where the channel was blank
+        if (!is_blank_channel(row)) {
+            std::string rev, send;
+            int mode = 0;
+            split_channel(row, rev, send, mode, kept_power);
+            if (kept_power < 1 || kept_power > static_cast<int>(power_list.size())) kept_power = 1;
+        }
+        std::string rev, send;
+        int mode = 0, power = 0;
+        split_channel(channel.row, rev, send, mode, power);
+        merge_channel(row, channel.number, rev, send, mode, kept_power);
     }
     if (!import.channels.empty()) is_saved = 0;
     return true;

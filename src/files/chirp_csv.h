@@ -6,8 +6,11 @@
 // Choices where CSV and the QM-358 do not meet:
 // - Power: HIGH is written as "100W" and LOW as "10W". On import a wattage
 //   ("50W", "5.0W", "50") of 50 W or more is HIGH, anything less LOW; the
-//   words HIGH and LOW are taken in any case; an empty field or a file
-//   without a Power column gives HIGH.
+//   words HIGH and LOW are taken in any case; an empty field gives HIGH.
+//   A file without a Power column (CHIRP leaves it out for radios without
+//   power levels) keeps the power of the channel each line replaces, HIGH
+//   where that channel is blank, so that a round trip through such a file
+//   does not turn LOW channels HIGH.
 // - Duplex "off" (sending disabled) has no counterpart in the tables: the
 //   send frequency becomes the receive frequency and the import carries a
 //   note for that line. Whether the radio may send there is up to the send
@@ -86,6 +89,8 @@ struct chirp_csv_import {
     std::vector<csv_channel> channels;
     std::vector<csv_message> faults;
     std::vector<csv_message> notes;
+    // False when the header names no Power column.
+    bool has_power = true;
     bool ok() const { return faults.empty(); }
 };
 
@@ -94,8 +99,9 @@ struct chirp_csv_import {
 chirp_csv_import read_chirp_csv(std::string_view text);
 
 // Installs the imported rows into channel_list, leaving the other channels
-// as they are, and marks the tables unsaved. An import with faults changes
-// nothing and gives false.
+// as they are, and marks the tables unsaved; without a Power column each
+// row takes the power of the channel it replaces. An import with faults
+// changes nothing and gives false.
 bool apply_chirp_csv(const chirp_csv_import& import);
 
 }  // namespace eep

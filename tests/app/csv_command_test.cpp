@@ -211,21 +211,42 @@ TEST_F(CsvCommand, AFaultyOrMissingBaseWritesNothing) {
     EXPECT_FALSE(fs::exists(dir / "OUT.TXT"));
 
     run_result missing = import_text(csv, {"--base", path("none.txt")});
-    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err, "eep: " + path("none.txt") + ": No such file or directory\n");
     EXPECT_FALSE(fs::exists(dir / "OUT.TXT"));
 }
 
 TEST_F(CsvCommand, NotesAreShownWithTheirLines) {
-    run_result result = import_text("Location,Frequency,Duplex,Mode\n1,7.1,,LSB\n2,9.5,off,AM\n");
+    run_result result = import_text("Location,Frequency,Duplex,Mode,Power\n1,7.1,,LSB,\n2,9.5,off,AM,\n");
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(result.err.starts_with(path("in.csv") + ":3: note: Duplex off")) << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
 }
 
+// CHIRP leaves the Power column out for radios without power levels: a
+// round trip through such a file keeps LOW channels LOW, and says once
+// where the power came from.
+TEST_F(CsvCommand, WithoutAPowerColumnChannelsKeepTheirPower) {
+    const std::string csv = "Location,Frequency,Mode\n10,24.95,LSB\n11,28.4,LSB\n12,29.6,USB\n40,3.7,AM\n";
+    run_result based = import_text(csv, {"--base", sample_file});
+    ASSERT_EQ(based.status, 0) << based.err;
+    EXPECT_EQ(based.err, "eep: " + path("in.csv") + ": no Power column: each channel keeps the power it has in " +
+                             sample_file + ", HIGH where it is blank there\n");
+    load(sample_file);
+    merge_channel(channel_list[10], 10, "024.9500", "024.9500", 1, 2);  // LOW in the base
+    merge_channel(channel_list[11], 11, "028.4000", "028.4000", 1, 1);  // HIGH in the base
+    merge_channel(channel_list[12], 12, "029.6000", "029.6000", 2, 2);  // LOW in the base
+    merge_channel(channel_list[40], 40, "003.7000", "003.7000", 3, 1);  // blank there
+    EXPECT_EQ(read_bytes(dir / "OUT.TXT"), format_table_file());
+
+    run_result blank = import_text(csv, {"--force"});
+    ASSERT_EQ(blank.status, 0) << blank.err;
+    EXPECT_EQ(blank.err, "eep: " + path("in.csv") + ": no Power column: every channel is HIGH\n");
+}
+
 TEST_F(CsvCommand, MissingCsvNamesTheFileAndTheReason) {
     run_result result = run({"--import-csv", path("none.csv"), path("OUT.TXT")});
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, "eep: " + path("none.csv") + ": No such file or directory\n");
 }
 
@@ -236,7 +257,7 @@ TEST(CsvCommandArguments, WrongArgumentsAreUsageErrors) {
     for (const std::vector<std::string>& words : {std::vector<std::string>{"--export-csv"},
                                                   {"--export-csv", "a"},
                                                   {"--export-csv", "a", "b", "c"},
-                                                  {"--export-csv", "a", "b", "--force"},
+                                                  {"--export-csv", "a", "b", "--base", "c"},
                                                   {"--import-csv"},
                                                   {"--import-csv", "a"},
                                                   {"--import-csv", "a", "b", "c"},

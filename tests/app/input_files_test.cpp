@@ -109,14 +109,27 @@ TEST_F(InputFiles, DashIsStandardInput) {
 TEST_F(InputFiles, StandardInputIsReadOnceAndWithinTheLimit) {
     const run_result twice = run({"--import-csv", "-", dir.file("f.txt"), "--base", "-"}, csv);
     ASSERT_TRUE(twice.finished);
-    EXPECT_EQ(twice.status, 1);
+    EXPECT_EQ(twice.status, 2);
     EXPECT_EQ(twice.err, "eep: -: standard input was read already\n");
     EXPECT_FALSE(fs::exists(dir.file("f.txt")));
 
     const run_result endless = run({"--check", "-"}, "/dev/zero");
     ASSERT_TRUE(endless.finished) << "standard input read without end";
-    EXPECT_EQ(endless.status, 1);
+    EXPECT_EQ(endless.status, 2);
     EXPECT_EQ(endless.err, "eep: -: File too large\n");
+}
+
+// Standard input is an input too: a file redirected into the option is not
+// replaced by a file of another kind, whatever name the output is given.
+TEST_F(InputFiles, AnOutputThatIsStandardInputIsKept) {
+    const std::string table = dir.file("T.TXT");
+    std::filesystem::copy_file(sample_file, table);
+    const run_result result = run({"--to-image", "-", table, "--force"}, table);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "eep: " + table + ": is standard input itself; a table file is never replaced by a memory image\n");
+    EXPECT_EQ(read_bytes(table), read_bytes(sample_file));
 }
 
 TEST_F(InputFiles, WhatIsNotARegularFileIsRefusedAtOnce) {
@@ -135,7 +148,7 @@ TEST_F(InputFiles, WhatIsNotARegularFileIsRefusedAtOnce) {
             SCOPED_TRACE(words[0] + " " + input);
             const run_result result = run(words, "/dev/null");
             ASSERT_TRUE(result.finished) << "the option waited for its input";
-            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.status, 2);
             EXPECT_EQ(result.err, "eep: " + input + ": Not a regular file\n");
             EXPECT_FALSE(fs::exists(out));
         }

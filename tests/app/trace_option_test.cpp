@@ -3,6 +3,7 @@
 // file name refused as wrong arguments.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -64,6 +65,21 @@ TEST_F(TraceOption, TracesTheTransferEvenWhenThePortFails) {
         EXPECT_EQ(trace_texts(trace),
                   (std::vector<std::string>{"# " + std::string(c.direction) + " " + port + ", timeout 400 ms",
                                             "# Cannot open " + port + ": No such file or directory"}));
+    }
+}
+
+// A trace is appended to; appended to the table file being written, it
+// would spoil it.
+TEST_F(TraceOption, TheTableFileWrittenIsNoTrace) {
+    const std::string table = dir.path + "HF.TXT";
+    std::filesystem::copy_file(sample_file, table);
+    std::filesystem::create_symlink(table, dir.path + "trace-link");
+    for (const std::string& trace_name : {table, dir.path + "trace-link"}) {
+        SCOPED_TRACE(trace_name);
+        std::string err;
+        EXPECT_EQ(run({"--write", table, "--port", port, "--trace", trace_name}, err), 1);
+        EXPECT_EQ(err, "eep: " + trace_name + ": is the input " + table + " itself; a trace is never added to it\n");
+        EXPECT_EQ(test::file_contents(table), test::file_contents(sample_file));
     }
 }
 

@@ -106,7 +106,7 @@ class SaveSafety(unittest.TestCase):
         durations = []
         for index in (1, 0, 1, 0):
             started = time.monotonic()
-            self.assert_ok(run_eep("--from-image", self.images[index], target, cwd=work))
+            self.assert_ok(run_eep("--from-image", self.images[index], target, "--force", cwd=work))
             durations.append(time.monotonic() - started)
         span = max(durations)
 
@@ -118,7 +118,7 @@ class SaveSafety(unittest.TestCase):
             new = self.texts[1] if current == self.texts[0] else self.texts[0]
             image = self.images[self.texts.index(new)]
             delay = generator.uniform(0, span)
-            process = subprocess.Popen([EEP, "--from-image", image, target], cwd=work,
+            process = subprocess.Popen([EEP, "--from-image", image, target, "--force"], cwd=work,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                        env=dict(os.environ, EEP_HOME=work))
             try:
@@ -145,7 +145,7 @@ class SaveSafety(unittest.TestCase):
         target = os.path.join(work, "HF.TXT")
         shutil.copyfile(os.path.join(self.dir, "0.txt"), target)
         started = time.monotonic()
-        self.assert_ok(run_eep("--from-image", self.images[1], target, cwd=work))
+        self.assert_ok(run_eep("--from-image", self.images[1], target, "--force", cwd=work))
         span = time.monotonic() - started
 
         generator = random.Random(SEED + 1)
@@ -156,7 +156,7 @@ class SaveSafety(unittest.TestCase):
             image = self.images[self.texts.index(new)]
             number = generator.choice((signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGQUIT))
             delay = generator.uniform(0, span)
-            process = subprocess.Popen([EEP, "--from-image", image, target], cwd=work,
+            process = subprocess.Popen([EEP, "--from-image", image, target, "--force"], cwd=work,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                        env=dict(os.environ, EEP_HOME=work),
                                        preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_CORE, (0, 0)))
@@ -183,7 +183,7 @@ class SaveSafety(unittest.TestCase):
             signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
             resource.setrlimit(resource.RLIMIT_FSIZE, (limit_bytes, limit_bytes))
 
-        done = run_eep("--from-image", self.images[1], target, cwd=self.dir,
+        done = run_eep("--from-image", self.images[1], target, "--force", cwd=self.dir,
                        preexec_fn=limit if limit_bytes is not None else None)
         return target, before, done
 
@@ -220,7 +220,7 @@ class SaveSafety(unittest.TestCase):
                 except OSError:
                     pass
             before = sorted(os.listdir(folder))
-            done = run_eep("--from-image", self.images[1], target, cwd=self.dir)
+            done = run_eep("--from-image", self.images[1], target, "--force", cwd=self.dir)
             self.assert_refused(folder, target, before, done, "No space left on device")
         finally:
             subprocess.run(["umount", folder], capture_output=True)

@@ -85,7 +85,7 @@ class UnderValgrind(unittest.TestCase):
         with open(copy, "rb") as a, open(read, "rb") as b:
             self.assertEqual(a.read(), b.read(), "the tables written come back")
         # A failure on the way out is as clean as success.
-        self.run_eep("check-missing", "--check", os.path.join(self.home, "missing.txt"), expected_status=1)
+        self.run_eep("check-missing", "--check", os.path.join(self.home, "missing.txt"), expected_status=2)
 
     def test_screen_program_edit_save_open_write_read(self):
         pane = self.pane = Pane(self.server, deadline_seconds=DEADLINE_SECONDS)

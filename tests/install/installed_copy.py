@@ -63,14 +63,22 @@ def run(command, env, cwd, stdin=None):
 
 
 def files_lines(help_text):
-    """The "Files:" part of eep --help: label -> path."""
+    """The "Files:" part of eep --help: label -> path. A path too long to
+    stand beside its label is on the next line, indented further."""
     places = {}
     in_files = False
+    label = None
     for line in help_text.splitlines():
         if line == "Files:":
             in_files = True
+        elif in_files and label is not None and line.startswith("    "):
+            places[label] = line.strip()
+            label = None
         elif in_files and line.startswith("  "):
-            places[line[2:16].strip()] = line[16:].strip()
+            label, path = line[2:16].strip(), line[16:].strip()
+            if path:
+                places[label] = path
+                label = None
     return places
 
 

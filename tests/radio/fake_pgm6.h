@@ -96,6 +96,9 @@ public:
     // A box that is switched off (or a port with nothing on it) answers
     // nothing at all.
     bool switched_off = false;
+    // Called with the page number once a written page is stored, before
+    // the box replies: what happens meanwhile at the PC (a Ctrl-C).
+    std::function<void(int page)> on_page_stored;
     // What the box's port says about its driver when opened.
     driver_facts driver;
 
@@ -210,6 +213,7 @@ private:
         const int page = pages_stored++;
         std::copy(message.begin() + 1, message.end(),
                   memory.begin() + static_cast<std::ptrdiff_t>(page_size * static_cast<std::size_t>(page)));
+        if (on_page_stored) on_page_stored(page);
         reply_to(page);
     }
 

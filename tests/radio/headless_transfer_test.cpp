@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <sstream>
 #include <string>
 
+#include "platform/interrupt.h"
 #include "radio/transfer_fixture.h"
 
 namespace eep {
@@ -23,8 +26,12 @@ protected:
         set_keyboard(nullptr);  // as on the command line
     }
 
-    bool write(progress_style style = progress_style::lines) { return headless_write(usb_port, err, style); }
-    bool read(progress_style style = progress_style::lines) { return headless_read(usb_port, err, style, backup); }
+    bool write(progress_style style = progress_style::lines) {
+        return headless_write(usb_port, err, style) == transfer_end::done;
+    }
+    bool read(progress_style style = progress_style::lines) {
+        return headless_read(usb_port, err, style, backup) == transfer_end::done;
+    }
 
     std::ostringstream err;
     std::string backup;
@@ -107,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Headless, PortThatCannotBeOpenedIsExplainedOnStderr) {
     open_error = serial_open_error{EACCES, "Permission denied", "dialout"};
-    EXPECT_FALSE(headless_write(com_port_choice(1), err, progress_style::lines));
+    EXPECT_EQ(headless_write(com_port_choice(1), err, progress_style::lines), transfer_end::failed);
     EXPECT_EQ(err.str(),
               "eep: Cannot open COM1 (/dev/fake-com1): Permission denied\n"
               "eep: Join group dialout to use the port, then log in again\n");
@@ -120,6 +127,131 @@ TEST_F(Headless, BackupFailureIsReportedAndTheReadStillCounts) {
     EXPECT_TRUE(read());
     EXPECT_NE(err.str().find("eep: Backup Not Saved ( "), std::string::npos) << err.str();
     EXPECT_TRUE(backup.empty());
+}
+
+// --- The wait for the radio ---------------------------------------------------
+
+// Time passes one second each time the read looks at the clock, which it
+// does once per receive that finds nothing, and whenever the breaker of a
+// slow byte asks.
+class HeadlessWait : public Headless {
+protected:
+    void SetUp() override {
+        Headless::SetUp();
+        set_wait_clock([this] { return seconds_passed += std::chrono::seconds(1); });
+    }
+    void TearDown() override {
+        set_wait_clock(nullptr);
+        Headless::TearDown();
+    }
+    transfer_end read_waiting(int seconds) {
+        return headless_read(usb_port, err, progress_style::lines, backup, {}, wait_time(seconds));
+    }
+
+    std::chrono::steady_clock::time_point seconds_passed{};
+};
+
+TEST_F(HeadlessWait, ARadioThatNeverSendsEndsTheReadWithAMessage) {
+    test::fill_other_tables();
+    const test::tables before = test::current_tables();
+    EXPECT_EQ(read_waiting(10), transfer_end::failed);
+    EXPECT_EQ(err.str(),
+              "Press the PTT of your radio.\n"
+              "eep: no page came from the radio within 10 seconds; was its PTT pressed?\n");
+    EXPECT_EQ(test::current_tables(), before);
+    EXPECT_TRUE(home.backup_names().empty());
+}
+
+struct wait_case {
+    const char* name;
+    int idle_receives;  // before the radio begins
+    int wait;
+};
+
+class HeadlessWaitInTime : public HeadlessWait, public ::testing::WithParamInterface<wait_case> {};
+
+TEST_P(HeadlessWaitInTime, PttPressedInTimeReadsTheRadio) {
+    box.memory = encode_image();
+    test::fill_other_tables();
+    box.press_ptt(GetParam().idle_receives);
+    EXPECT_EQ(read_waiting(GetParam().wait), transfer_end::done) << err.str();
+    EXPECT_EQ(encode_image(), box.memory);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, HeadlessWaitInTime,
+                         ::testing::Values(wait_case{"within_the_wait", 3, 10}, wait_case{"no_limit", 50, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The wait starts again with every byte: a radio that stops between pages
+// ends the read all the same, and says after which page.
+TEST_F(HeadlessWait, ARadioThatFallsSilentAfterAPageEndsTheRead) {
+    box.memory = encode_image();
+    box.press_ptt();
+    box.slow_page = 40;
+    box.slow_slices = 1000;
+    EXPECT_EQ(read_waiting(10), transfer_end::failed);
+    EXPECT_TRUE(err.str().ends_with("eep: the radio sent nothing for 10 seconds after page 039\n")) << err.str();
+    EXPECT_GT(box.cut_waits, 0);
+}
+
+// --- Ctrl-C -------------------------------------------------------------------
+
+class HeadlessInterrupt : public Headless {
+protected:
+    interrupt_catcher catcher;
+};
+
+TEST_F(HeadlessInterrupt, CtrlCDuringAWriteSaysTheRadioHoldsAPartialImage) {
+    box.on_page_stored = [](int page) {
+        if (page == 40) std::raise(SIGINT);
+    };
+    EXPECT_EQ(headless_write(usb_port, err, progress_style::bar), transfer_end::interrupted);
+    EXPECT_EQ(box.pages_stored, 41);
+    EXPECT_TRUE(err.str().ends_with(
+        "]  31%\neep: write interrupted at page 041: the radio now holds a partial image and must be "
+        "written again\n"))
+        << err.str();
+}
+
+// Ctrl-C while the port was being opened: no page goes out.
+TEST_F(HeadlessInterrupt, CtrlCBeforeTheFirstPageLeavesTheRadioAlone) {
+    std::raise(SIGINT);
+    EXPECT_EQ(headless_write(usb_port, err, progress_style::lines), transfer_end::interrupted);
+    EXPECT_TRUE(box.sent.empty());
+    EXPECT_EQ(err.str(), "eep: write interrupted before it began: the radio is unchanged\n");
+}
+
+// A box that takes its time to reply does not hold Ctrl-C up.
+TEST_F(HeadlessInterrupt, CtrlCCutsAWaitForTheBoxShort) {
+    box.slow_page = 10;
+    box.slow_slices = 1000;
+    box.on_page_stored = [](int page) {
+        if (page == 10) std::raise(SIGINT);
+    };
+    EXPECT_EQ(headless_write(usb_port, err, progress_style::lines), transfer_end::interrupted);
+    EXPECT_EQ(box.cut_waits, 1);
+    EXPECT_TRUE(err.str().ends_with("eep: write interrupted at page 010: the radio now holds a partial image and "
+                                    "must be written again\n"))
+        << err.str();
+}
+
+TEST_F(HeadlessInterrupt, CtrlCDuringAReadLeavesTheTablesAndSaysNothing) {
+    box.memory = encode_image();
+    test::fill_other_tables();
+    const test::tables before = test::current_tables();
+    box.press_ptt();
+    // Ctrl-C a few pages into the read: the clock is asked for every byte.
+    int asked = 0;
+    set_wait_clock([&asked] {
+        if (++asked == 300) std::raise(SIGINT);
+        return std::chrono::steady_clock::time_point{};
+    });
+    EXPECT_EQ(headless_read(usb_port, err, progress_style::lines, backup, {}, wait_time(10)),
+              transfer_end::interrupted);
+    set_wait_clock(nullptr);
+    EXPECT_EQ(test::current_tables(), before);
+    EXPECT_EQ(err.str().find("eep:"), std::string::npos) << err.str();
+    EXPECT_TRUE(home.backup_names().empty());
 }
 
 }  // namespace

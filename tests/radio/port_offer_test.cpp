@@ -344,7 +344,7 @@ protected:
 TEST_F(OfferOnStream, TheAdaptersAndHowToUseThem) {
     add_two_adapters(devices);
     open_error = missing;
-    EXPECT_FALSE(headless_write(com_port_choice(1), err, progress_style::lines));
+    EXPECT_EQ(headless_write(com_port_choice(1), err, progress_style::lines), transfer_end::failed);
     EXPECT_EQ(err.str(),
               "eep: Cannot open COM1 (/dev/ttyS0): No such file or directory\n"
               "eep: USB serial adapters found; the PGM-6 may be on one of them:\n"
@@ -384,7 +384,7 @@ TEST_F(OfferOnStream, EachTroubleGetsItsHint) {
         box.switched_off = c.switched_off;
         if (c.no_uart) box.driver.uart_type = 0;
         err.str("");
-        EXPECT_FALSE(headless_write(com_port_choice(1), err, progress_style::lines));
+        EXPECT_EQ(headless_write(com_port_choice(1), err, progress_style::lines), transfer_end::failed);
         std::string text = err.str();
         text.pop_back();
         EXPECT_EQ(text.substr(text.rfind('\n') + 1), c.last_line) << err.str();
@@ -396,7 +396,7 @@ TEST_F(OfferOnStream, EachTroubleGetsItsHint) {
 TEST_F(OfferOnStream, DescriptionsAreMadePrintable) {
     devices.add_usb({"ttyUSB0", "ftdi_sio", "Evil\x1b[2J", "Adapter\x07", "", ""});
     open_error = missing;
-    EXPECT_FALSE(headless_write(com_port_choice(1), err, progress_style::lines));
+    EXPECT_EQ(headless_write(com_port_choice(1), err, progress_style::lines), transfer_end::failed);
     EXPECT_EQ(err.str().find('\x1b'), std::string::npos);
     EXPECT_EQ(err.str().find('\x07'), std::string::npos);
     EXPECT_NE(err.str().find("Evil?[2J Adapter? (ttyUSB0)"), std::string::npos) << err.str();

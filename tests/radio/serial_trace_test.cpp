@@ -117,10 +117,10 @@ protected:
     }
 
     bool write(std::string_view trace_option) {
-        return headless_write(usb_port, err, progress_style::lines, trace_option);
+        return headless_write(usb_port, err, progress_style::lines, trace_option) == transfer_end::done;
     }
     bool read(std::string_view trace_option) {
-        return headless_read(usb_port, err, progress_style::lines, backup, trace_option);
+        return headless_read(usb_port, err, progress_style::lines, backup, trace_option) == transfer_end::done;
     }
 
     test::temporary_directory dir;

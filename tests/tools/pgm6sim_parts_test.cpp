@@ -192,7 +192,8 @@ TEST(Options, AutoPttWithoutValueWaitsTheDefault) {
 }
 
 TEST(Options, EveryFaultHasItsName) {
-    for (const char* name : {"lost-byte", "bad-bcc", "zero-count", "two-data-bytes", "stall", "hangup"}) {
+    for (const char* name :
+         {"lost-byte", "bad-bcc", "zero-count", "two-data-bytes", "stall", "hangup", "bad-cell"}) {
         SCOPED_TRACE(name);
         parsed_options parsed = parse_line({"--fault", name});
         ASSERT_TRUE(parsed.options);

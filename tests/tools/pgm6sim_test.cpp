@@ -439,6 +439,28 @@ TEST_P(Faults, ReadPageWithTwoDataBytesArrivesShort) {
     EXPECT_EQ(received, expected);
 }
 
+// A worn cell: the write goes through, and only the radio read back shows
+// the one bit it kept wrong.
+TEST_P(Faults, BadCellKeepsOneBitWrongAndReadingShowsIt) {
+    const std::size_t at = GetParam();
+    writer_box box(old_image, fault_at(fault_kind::bad_cell, at));
+    box_link link(box);
+    set_sio_device(&link);
+    link.open();
+    ASSERT_EQ(pc_write(new_image).message, "");
+    EXPECT_TRUE(link.has(box_event_kind::write_complete));
+    memory_image kept = new_image;
+    kept[at * page_size + sim::bad_cell_index] ^= sim::bad_cell_mask;
+    EXPECT_EQ(box.image(), kept);
+
+    link.events.clear();
+    box.press_ptt(link.now);
+    memory_image received{};
+    ASSERT_EQ(pc_read(received).message, "");
+    EXPECT_EQ(received, kept);
+    EXPECT_FALSE(link.has(box_event_kind::fault_injected));
+}
+
 INSTANTIATE_TEST_SUITE_P(Pages, Faults, ::testing::Values(0u, 37u, 127u));
 
 TEST(FaultRepeats, EveryTransferThatReachesThePageMeetsTheFault) {

@@ -105,9 +105,9 @@ TEST_F(TransferDescriptors, HundredTransfersLeaveNoDescriptorOpen) {
         for (int run = 0; run < c.runs; ++run, ++total) {
             std::ostringstream err;
             std::string backup;
-            const bool ok = c.direction == transfer_direction::write
-                                ? headless_write(port, err, progress_style::lines)
-                                : headless_read(port, err, progress_style::lines, backup);
+            const bool ok = (c.direction == transfer_direction::write
+                                 ? headless_write(port, err, progress_style::lines)
+                                 : headless_read(port, err, progress_style::lines, backup)) == transfer_end::done;
             ASSERT_EQ(ok, c.succeeds) << "run " << run << ":\n" << err.str();
         }
         const std::map<int, std::string> after = open_descriptors();

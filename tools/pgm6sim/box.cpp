@@ -16,7 +16,7 @@ struct fault_entry {
     std::string_view name;
 };
 
-constexpr std::array<fault_entry, 7> fault_names{{
+constexpr std::array<fault_entry, 8> fault_names{{
     {fault_kind::none, "none"},
     {fault_kind::lost_byte, "lost-byte"},
     {fault_kind::bad_bcc, "bad-bcc"},
@@ -24,6 +24,7 @@ constexpr std::array<fault_entry, 7> fault_names{{
     {fault_kind::two_data_bytes, "two-data-bytes"},
     {fault_kind::stall, "stall"},
     {fault_kind::hangup, "hangup"},
+    {fault_kind::bad_cell, "bad-cell"},
 }};
 
 void spoil_bcc(byte_string& frame) {
@@ -159,6 +160,7 @@ void writer_box::handle_write_frame(const received_frame& frame) {
         return;
     }
     std::copy(frame.message->begin() + 1, frame.message->end(), image_.begin() + page_ * page_size);
+    if (fault_here(fault_kind::bad_cell)) image_[page_ * page_size + bad_cell_index] ^= bad_cell_mask;
     event(box_event_kind::page_stored, page_);
     const std::size_t stored = page_++;
     if (!reply_to_page(stored)) return;
@@ -178,6 +180,7 @@ bool writer_box::reply_to_page(std::size_t page) {
     switch (kind) {
     case fault_kind::none:
     case fault_kind::lost_byte:  // struck while the frame came in
+    case fault_kind::bad_cell:   // struck as the page was kept
         break;
     case fault_kind::stall:
         stall();
@@ -253,7 +256,9 @@ void writer_box::send_page(time_point now) {
     byte_string frame = page_frame(page_);
     output_.insert(output_.end(), frame.begin(), frame.end());
     last_activity_ = now;
-    if (settings_.fault.kind != fault_kind::none && fault_here(settings_.fault.kind))
+    // A bad cell strikes when a page is written; reading sends what it kept.
+    if (settings_.fault.kind != fault_kind::none && settings_.fault.kind != fault_kind::bad_cell &&
+        fault_here(settings_.fault.kind))
         event(box_event_kind::fault_injected, page_);
     if (fault_here(fault_kind::stall)) return stall();
     if (fault_here(fault_kind::hangup)) return hang_up();

@@ -25,7 +25,7 @@
 
 namespace eep::sim {
 
-enum class fault_kind { none, lost_byte, bad_bcc, zero_count, two_data_bytes, stall, hangup };
+enum class fault_kind { none, lost_byte, bad_bcc, zero_count, two_data_bytes, stall, hangup, bad_cell };
 
 // The option name of a fault, and back.
 std::string_view fault_name(fault_kind kind);
@@ -45,6 +45,10 @@ std::optional<fault_kind> fault_from_name(std::string_view name);
 //                   the PC has been silent for the session time-out.
 //   hangup          at the same point as a stall the line goes dead and the
 //                   box asks the program to hang it up (hang_up event)
+//   bad_cell        writing: the page is answered as usual but kept with
+//                   bad_cell_mask flipped in its byte bad_cell_index, as a
+//                   worn memory cell would keep it; reading sends what was
+//                   kept. Only reading the radio back shows it.
 struct fault_plan {
     fault_kind kind = fault_kind::none;
     std::size_t page = 0;
@@ -53,6 +57,11 @@ struct fault_plan {
 // The byte a lost-byte fault takes away: the tenth of the frame, a data
 // character in both directions.
 inline constexpr std::size_t lost_byte_index = 9;
+
+// The bit a bad cell gets wrong: in a memory channel's record, the 10 kHz
+// digit of the receive frequency, which stays a decimal digit.
+inline constexpr std::size_t bad_cell_index = 5;
+inline constexpr std::uint8_t bad_cell_mask = 0x01;
 
 struct box_settings {
     fault_plan fault;

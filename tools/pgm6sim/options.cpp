@@ -20,7 +20,8 @@ whose path it prints on stdout.
                        (1500 when not given)
   --wire-time          take as long as 9600 baud 8E2 would, 12 bit times a byte
   --fault KIND         inject a fault: lost-byte, bad-bcc, zero-count,
-                       two-data-bytes, stall or hangup
+                       two-data-bytes, stall, hangup or bad-cell (a written
+                       page is kept with one bit wrong)
   --fault-page N       the page (0-127) where the fault strikes (default 0)
   --quiet, --verbose   less or more logging on stderr
   --help               this text
@@ -140,7 +141,7 @@ private:
         std::optional<fault_kind> kind = fault_from_name(value);
         if (!kind) {
             error_ = "unknown fault " + std::string(value) +
-                     " (lost-byte, bad-bcc, zero-count, two-data-bytes, stall, hangup)";
+                     " (lost-byte, bad-bcc, zero-count, two-data-bytes, stall, hangup, bad-cell)";
             return;
         }
         options_.fault.kind = *kind;
