@@ -24,6 +24,7 @@
 #include "pc_side.h"
 #include "pgm6sim/image_file.h"
 #include "platform/serial.h"
+#include "radio/golden_image.h"
 
 extern char** environ;
 
@@ -255,6 +256,9 @@ TEST_F(SimulatorProgram, MissingImageFileIsCreatedBlank) {
     sim_process sim({"--image", image_path});
     pty_port port(sim.path());
     EXPECT_EQ(file_image(), sim::blank_image());
+    const std::optional<memory_image> blank = test::golden_image("blank");
+    ASSERT_TRUE(blank);
+    EXPECT_EQ(test::image_differences(file_image(), *blank), "") << "the header bytes, written out by hand";
 }
 
 // With automatic PTT a read needs nothing but the PC opening its port and
