@@ -317,14 +317,18 @@ TEST_F(SimulatorProgram, PttAfterADelay) {
 }
 
 // The line drops in the middle of a write; the pages before it stay in the
-// radio, and a new pseudo-terminal takes over.
+// radio, and a new pseudo-terminal takes over. The kernel may give the new
+// one the number the old one had, so the new line is known by the link
+// moving to the path printed for it, and by working where the old one hung
+// up, not by its name.
 TEST_F(SimulatorProgram, HangUpDropsTheLineAndOffersANewOne) {
     const memory_image before = pattern_image(0x10);
     const memory_image written = pattern_image(0x20);
     store(before);
     const std::string link = dir + "/com1";
     sim_process sim({"--image", image_path, "--link", link, "--fault", "hangup", "--fault-page", "2"});
-    const std::string first = sim.path();
+    const std::string first = sim.path();  // printed once the link is made
+    EXPECT_EQ(std::filesystem::read_symlink(link), first);
     {
         pty_port port(link);
         set_sio_device(&port);
@@ -336,7 +340,6 @@ TEST_F(SimulatorProgram, HangUpDropsTheLineAndOffersANewOne) {
     }
     std::optional<std::string> second = sim.out().next(deadline_in(event_time));
     ASSERT_TRUE(second) << sim.log();
-    EXPECT_NE(*second, first);
     EXPECT_EQ(std::filesystem::read_symlink(link), *second);
     ASSERT_TRUE(sim.logged("saved")) << sim.log();
     memory_image expected = before;
@@ -344,8 +347,10 @@ TEST_F(SimulatorProgram, HangUpDropsTheLineAndOffersANewOne) {
     EXPECT_EQ(file_image(), expected);
 
     pty_port port(link);
+    EXPECT_FALSE(port.hung_up()) << "the new line is up";
     set_sio_device(&port);
     EXPECT_EQ(pc_write(written, 2).message, "") << sim.log();
+    EXPECT_FALSE(port.hung_up());
 }
 
 // 9600 baud 8E2 is 1.25 ms a byte; one page is 37 bytes each answered and a
