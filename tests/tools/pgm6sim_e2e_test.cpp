@@ -25,6 +25,7 @@
 #include "pgm6sim/image_file.h"
 #include "platform/serial.h"
 #include "radio/golden_image.h"
+#include "support/deadlines.h"
 
 extern char** environ;
 
@@ -37,8 +38,8 @@ using test::pattern_image;
 using test::pc_read;
 using test::pc_write;
 
-constexpr milliseconds startup_time{10000};
-constexpr milliseconds event_time{10000};
+const milliseconds startup_time = test::stretched(milliseconds{10000});
+const milliseconds event_time = test::stretched(milliseconds{10000});
 
 steady::time_point deadline_in(milliseconds ms) { return steady::now() + ms; }
 
@@ -164,7 +165,7 @@ private:
 class pty_port : public serial_device {
 public:
     explicit pty_port(const std::string& path, milliseconds budget = milliseconds(60000))
-        : deadline_(deadline_in(budget)) {
+        : deadline_(deadline_in(test::stretched(budget))) {
         fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (fd_ < 0) throw std::runtime_error("cannot open " + path);
         termios line{};
