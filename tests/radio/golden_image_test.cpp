@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "radio/golden_image.h"
 #include "radio/image_codec.h"
@@ -50,55 +50,53 @@ const golden_case golden_cases[] = {
      }},
 };
 
-class GoldenImages : public ::testing::Test {
+// Each case starts from the tables its image was written from.
+class GoldenImages : public ::testing::TestWithParam<golden_case> {
 protected:
-    void SetUp() override { blank_tables(); }
+    void SetUp() override {
+        golden = golden_image(GetParam().file);
+        blank_tables();
+        GetParam().fill();
+    }
     void TearDown() override { blank_tables(); }
+
+    std::optional<memory_image> golden;
 };
 
-TEST_F(GoldenImages, TheTablesEncodeAsTheImageByteForByte) {
-    for (const golden_case& c : golden_cases) {
-        SCOPED_TRACE(c.file);
-        const std::optional<memory_image> golden = golden_image(c.file);
-        ASSERT_TRUE(golden);
-        blank_tables();
-        c.fill();
-        EXPECT_EQ(image_differences(encode_image(), *golden), "");
-    }
+TEST_P(GoldenImages, TheTablesEncodeAsTheImageByteForByte) {
+    ASSERT_TRUE(golden);
+    EXPECT_EQ(image_differences(encode_image(), *golden), "");
 }
 
 // Decoding gives the rows written, and every other row as the radio would
 // show it: blank (a send range in its 29-character form), except that with
 // the write code set every send range is read, unused ones as 000.0000 to
 // 000.0000.
-TEST_F(GoldenImages, TheImageDecodesAsTheTables) {
-    for (const golden_case& c : golden_cases) {
-        SCOPED_TRACE(c.file);
-        const std::optional<memory_image> golden = golden_image(c.file);
-        ASSERT_TRUE(golden);
-        blank_tables();
-        c.fill();
-        const bool ranges_written = (*golden)[287] == 0xC7;
-        for (int n = 0; n < band_count; ++n) {
-            std::string& row = band_list[static_cast<std::size_t>(n)];
-            if (row != blank_band_row(n)) continue;
-            if (ranges_written)
-                merge_band(row, n, "000.0000", "000.0000");
-            else
-                row.resize(band_row_length);
-        }
-        const auto expected_channels = channel_list;
-        const auto expected_call = call_list;
-        const auto expected_bands = band_list;
-
-        blank_tables();
-        decode_image(*golden);
-        for (int n = 0; n < channel_count; ++n)
-            EXPECT_EQ(channel_list[static_cast<std::size_t>(n)], expected_channels[static_cast<std::size_t>(n)]) << n;
-        EXPECT_EQ(call_list, expected_call);
-        EXPECT_EQ(band_list, expected_bands);
+TEST_P(GoldenImages, TheImageDecodesAsTheTables) {
+    ASSERT_TRUE(golden);
+    const bool ranges_written = (*golden)[287] == 0xC7;
+    for (int n = 0; n < band_count; ++n) {
+        std::string& row = band_list[static_cast<std::size_t>(n)];
+        if (row != blank_band_row(n)) continue;
+        if (ranges_written)
+            merge_band(row, n, "000.0000", "000.0000");
+        else
+            row.resize(band_row_length);
     }
+    const auto expected_channels = channel_list;
+    const auto expected_call = call_list;
+    const auto expected_bands = band_list;
+
+    blank_tables();
+    decode_image(*golden);
+    for (int n = 0; n < channel_count; ++n)
+        EXPECT_EQ(channel_list[static_cast<std::size_t>(n)], expected_channels[static_cast<std::size_t>(n)]) << n;
+    EXPECT_EQ(call_list, expected_call);
+    EXPECT_EQ(band_list, expected_bands);
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, GoldenImages, ::testing::ValuesIn(golden_cases),
+                         [](const auto& info) { return std::string(info.param.file); });
 
 }  // namespace
 }  // namespace eep
