@@ -63,8 +63,9 @@ int com_port_from_config(std::string_view text, int current) {
     return line.size() > config_prefix.size() && line[config_prefix.size()] == '2' ? 2 : 1;
 }
 
-// DOS text form, like the table files.
-std::string config_text(int port) { return std::string(config_prefix) + (port == 2 ? "2" : "1") + "\r\n"; }
+// Ended as this platform ends text lines, with LF; the reader takes CR LF
+// as well.
+std::string config_text(int port) { return std::string(config_prefix) + (port == 2 ? "2" : "1") + "\n"; }
 
 void display_menu_bar() { paint_line(0, menu_bar_text); }
 

@@ -151,7 +151,9 @@ void open(std::string_view file) {
     if (file.empty()) {
         chosen = choose_file("OPEN FILE");
     } else {
-        chosen = {key::enter, std::string(file), upper_case(std::string(file)), filespec};
+        // A name from the command line may be a host path; the title shows
+        // it in DOS form, as the file panel would have given it.
+        chosen = {key::enter, std::string(file), dos_path_name(file), filespec};
     }
     if (chosen.key == key::esc) return;
 

@@ -377,6 +377,9 @@ int help(int depth, std::string_view link, std::string_view current_file, std::s
     const open_level level;
     std::string file, chapter, search_text;
     split_hypertext_link(link, file, chapter, search_text, current_file, current_chapter);
+    // The frame and the messages name the file as DOS would, also when it
+    // came as a host path (the program's own help file).
+    const std::string shown_file = dos_path_name(file);
     file = upper_case(file);
 
     std::string title;
@@ -385,11 +388,11 @@ int help(int depth, std::string_view link, std::string_view current_file, std::s
     std::optional<int> search_line;
     const int found = get_help_info(file, chapter, search_text, title, offset, lines, search_line);
     if (found < 0) {
-        show_error("cannot open help file \"%s\"", file.c_str());
+        show_error("cannot open help file \"%s\"", shown_file.c_str());
         return -1;
     }
     if (found == 0) {
-        show_error("chapter \"%s\" not found in file \"%s\"", chapter.c_str(), file.c_str());
+        show_error("chapter \"%s\" not found in file \"%s\"", chapter.c_str(), shown_file.c_str());
         return -1;
     }
     if (!search_text.empty() && !search_line) {
@@ -410,7 +413,7 @@ int help(int depth, std::string_view link, std::string_view current_file, std::s
     int link_col = 0;
     int key = 0;
     for (;;) {
-        draw_help_frame(file, title, lines, top);
+        draw_help_frame(shown_file, title, lines, top);
         std::optional<std::string> next;
         do {
             next = dialog_help(file, offset, lines, top, link_row, link_col, search_line, search_text, key);

@@ -725,6 +725,23 @@ std::optional<std::string> dos_directory_name(std::string_view path) {
     return text;
 }
 
+std::string dos_path_name(std::string_view path) {
+    const bool from_root = (!path.empty() && is_separator(path[0])) ||
+                           (path.size() >= 3 && path[1] == ':' && is_separator(path[2]));
+    dos_location where;
+    if (!from_root || parse_dos_path(path, where) != parse_result::ok) {
+        std::string text = upper_form(path);
+        std::replace(text.begin(), text.end(), '/', '\\');
+        return text;
+    }
+    const std::string& root = drives[static_cast<std::size_t>(where.drive)].root;
+    resolve_parts(root, where.parts);  // what is found takes its host name
+    std::string text = device_name(where.drive);
+    for (const std::string& dos : dos_names_of_parts(root, where.parts)) text += "\\" + dos;
+    if (where.parts.empty() || is_separator(path.back())) text += '\\';
+    return upper_form(text);
+}
+
 // ------------------------------------------------------------------- files
 
 namespace {

@@ -112,6 +112,15 @@ std::vector<std::string> dos_names_for(const std::vector<std::string>& host_name
 // its DOS name; nullopt when the path names no directory.
 std::optional<std::string> dos_directory_name(std::string_view path);
 
+// A path as the program's texts show it, in upper case with backslashes.
+// One from the root — a host path such as /usr/share/eep/QELMR358.HLP, or
+// a DOS path with drive and backslash — gets its drive, and each component
+// that names an entry its DOS name, as the file panel shows it:
+// "C:\USR\SHARE\EEP\QELMR358.HLP". Components that name nothing keep
+// their names; a relative path stays as given. Never raises a critical
+// error.
+std::string dos_path_name(std::string_view path);
+
 // The parts of a path as typed: drive "X:" or "", directory up to and
 // including the last separator (a final "." or ".." belongs to it), name,
 // and extension from the last dot of what remains, dot included. Nothing is

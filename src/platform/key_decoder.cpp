@@ -105,21 +105,28 @@ constexpr key_code control_keys[0x20] = {
 };
 constexpr key_code delete_byte_key = key::backspace;  // 0x7F, see above
 
+// A terminal's arrows, Home, End, PgUp and PgDn are the keys of the PC's
+// grey cursor block, so they give its codes, with 0xE0 in the low byte
+// (Up 0x48E0). Every control takes both forms; the critical error panel
+// moves its focus on the grey arrows only. Insert and Delete give the
+// plain codes: the toolkit knows no 0xE0 form of them (0x5230 and 0x532E
+// are the numeric keypad's, which types digits here).
+//
 // CSI sequences (ESC [ ... final) by their final byte. Parameters carry only
 // modifiers here (CSI 1;5A is Ctrl-Up): the program has no use for Shift,
-// Ctrl or Alt on these keys, so modified keys are the plain key. Shift-Tab
-// is the one modified key with a code of its own.
+// Ctrl or Alt on these keys, so modified keys are the unmodified key.
+// Shift-Tab is the one modified key with a code of its own.
 struct final_key {
     char final;
     key_code key;
 };
 
 constexpr final_key csi_keys[] = {
-    {'A', key::up},   {'B', key::down}, {'C', key::right}, {'D', key::left},
-    {'H', key::home}, {'F', key::end},
-    {'P', key::f1},   {'Q', key::f2},   {'R', key::f3},    {'S', key::f4},  // modified F1-F4
+    {'A', key::grey_up},   {'B', key::grey_down}, {'C', key::grey_right}, {'D', key::grey_left},
+    {'H', key::grey_home}, {'F', key::grey_end},
+    {'P', key::f1},        {'Q', key::f2},        {'R', key::f3},         {'S', key::f4},  // modified F1-F4
     {'Z', key::shift_tab},
-    {'a', key::up},   {'b', key::down}, {'c', key::right}, {'d', key::left},  // rxvt Shift-arrows
+    {'a', key::grey_up},   {'b', key::grey_down}, {'c', key::grey_right}, {'d', key::grey_left},  // rxvt Shift-arrows
 };
 
 // CSI number ~ (and rxvt's CSI number $ / ^ / @ for Shift, Ctrl, Ctrl-Shift).
@@ -129,12 +136,12 @@ struct number_key {
 };
 
 constexpr number_key tilde_keys[] = {
-    {1, key::home},     {2, key::insert},  {3, key::del},      {4, key::end},
-    {5, key::pgup},     {6, key::pgdn},
-    {7, key::home},     {8, key::end},  // rxvt
-    {11, key::f1},      {12, key::f2},     {13, key::f3},      {14, key::f4},  // rxvt
-    {15, key::f5},      {17, key::f6},     {18, key::f7},      {19, key::f8},
-    {20, key::f9},      {21, key::f10},    {23, 0x8500},       {24, 0x8600},  // F11, F12
+    {1, key::grey_home}, {2, key::insert},    {3, key::del},  {4, key::grey_end},
+    {5, key::grey_pgup}, {6, key::grey_pgdn},
+    {7, key::grey_home}, {8, key::grey_end},  // rxvt
+    {11, key::f1},       {12, key::f2},       {13, key::f3},  {14, key::f4},  // rxvt
+    {15, key::f5},       {17, key::f6},       {18, key::f7},  {19, key::f8},
+    {20, key::f9},       {21, key::f10},      {23, 0x8500},   {24, 0x8600},  // F11, F12
 };
 
 // The Linux console's F1-F5: ESC [ [ A ... ESC [ [ E.
@@ -191,11 +198,11 @@ constexpr key_code typed(char c) { return ascii_keys[static_cast<std::size_t>(c)
 // The keypad's application keys type their characters, so digits typed on
 // the keypad stay digits.
 constexpr final_key ss3_keys[] = {
-    {'A', key::up},   {'B', key::down}, {'C', key::right}, {'D', key::left},
-    {'H', key::home}, {'F', key::end},
-    {'P', key::f1},   {'Q', key::f2},   {'R', key::f3},    {'S', key::f4},
+    {'A', key::grey_up},   {'B', key::grey_down}, {'C', key::grey_right}, {'D', key::grey_left},
+    {'H', key::grey_home}, {'F', key::grey_end},
+    {'P', key::f1},        {'Q', key::f2},        {'R', key::f3},         {'S', key::f4},
     {'M', key::keypad_enter},
-    {'a', key::up},   {'b', key::down}, {'c', key::right}, {'d', key::left},  // rxvt Ctrl-arrows
+    {'a', key::grey_up},   {'b', key::grey_down}, {'c', key::grey_right}, {'d', key::grey_left},  // rxvt Ctrl-arrows
     {'j', typed('*')}, {'k', typed('+')}, {'l', typed(',')}, {'m', typed('-')},
     {'n', typed('.')}, {'o', typed('/')}, {'X', typed('=')},
     {'p', typed('0')}, {'q', typed('1')}, {'r', typed('2')}, {'s', typed('3')},

@@ -104,7 +104,8 @@ std::optional<std::string> drive_directory(char letter) {
 
 // ---- The entries ----
 
-char hour_letter(int hour) { return hour >= 13 && hour <= 23 ? 'p' : 'a'; }
+// Twelve-hour times: 12:30 is 12:30p, 13:05 01:05p; midnight stays 00:10a.
+char hour_letter(int hour) { return hour >= 12 && hour <= 23 ? 'p' : 'a'; }
 int twelve_hour(int hour) { return hour >= 13 && hour <= 23 ? hour - 12 : hour; }
 
 // The text of an entry for a directory entry under the given name.
@@ -112,7 +113,7 @@ std::string entry_text(std::string_view name, const dos_find& found) {
     char details[96];
     std::snprintf(details, sizeof details, " %9ld  %02d-%02d-%02d %02d:%02d%c %s%s%s%s",
                   static_cast<long>(std::min<unsigned long long>(found.size, LONG_MAX)), found.month, found.day,
-                  found.year - 1900, twelve_hour(found.hour), found.minute, hour_letter(found.hour),
+                  found.year % 100, twelve_hour(found.hour), found.minute, hour_letter(found.hour),
                   (found.attrib & fa_rdonly) != 0 ? "R" : "", (found.attrib & fa_hidden) != 0 ? "H" : "",
                   (found.attrib & fa_system) != 0 ? "S" : "", (found.attrib & fa_arch) != 0 ? "A" : "");
     std::string entry(name);

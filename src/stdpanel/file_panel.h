@@ -61,7 +61,7 @@ int load_dir_list(std::string_view directory, std::vector<std::string>& entries,
 long disk_free(char drive);
 
 // The file list's entry for one directory entry, under its DOS name:
-// "CHAN.TXT           1234  03-14-101 01:05p RA".
+// "CHAN.TXT           1234  03-14-26 01:05p RA".
 std::string file_entry(const dos_find& found);
 // The description line for it: the same under its host name, so that an
 // alias shows which file it stands for.

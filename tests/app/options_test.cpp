@@ -202,8 +202,7 @@ TEST_F(Options, ComPortPanelKeys) {
         const std::optional<std::string> written = file_text(config());
         ASSERT_EQ(written.has_value(), c.written);
         if (written) {
-            EXPECT_TRUE(written->starts_with("Default Com Port: COM" + std::to_string(c.port)));
-            EXPECT_EQ(written->find('\n'), written->size() - 1) << "one line";
+            EXPECT_EQ(*written, "Default Com Port: COM" + std::to_string(c.port) + "\n") << "one line, ended by LF";
         }
         if (c.port == c.initial) {
             EXPECT_TRUE(same_screen(video_buffer, before));

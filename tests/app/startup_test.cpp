@@ -170,8 +170,8 @@ TEST(ConfigText, OnlyTheExactPrefixOnTheFirstLineCounts) {
 }
 
 TEST(ConfigText, IsTheOneLineTheReaderTakes) {
-    EXPECT_EQ(config_text(1), "Default Com Port: COM1\r\n");
-    EXPECT_EQ(config_text(2), "Default Com Port: COM2\r\n");
+    EXPECT_EQ(config_text(1), "Default Com Port: COM1\n");
+    EXPECT_EQ(config_text(2), "Default Com Port: COM2\n");
     for (int port : {1, 2}) EXPECT_EQ(com_port_from_config(config_text(port), 3 - port), port);
 }
 

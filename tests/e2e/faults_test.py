@@ -26,14 +26,18 @@ import tempfile
 import time
 import unittest
 
+from deadlines import deadline
+
 EEP = ""
 PGM6SIM = ""
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SAMPLE = os.path.join(SOURCE, "share", "SAMPLE.TXT")
 
-SERIAL_TIMEOUT_MS = "200"
-PROCESS_DEADLINE_SECONDS = 30.0
-STARTUP_DEADLINE_SECONDS = 10.0
+# Long enough that a busy machine never makes eep give up on a healthy byte
+# before the planted fault: a time-out before it would test nothing.
+SERIAL_TIMEOUT_MS = str(round(deadline(0.8) * 1000))
+PROCESS_DEADLINE_SECONDS = deadline(30.0)
+STARTUP_DEADLINE_SECONDS = deadline(10.0)
 WORKERS = 4
 
 PAGE_SIZE = 16
@@ -89,10 +93,10 @@ class Simulator:
     def _first_line(self):
         selector = selectors.DefaultSelector()
         selector.register(self.process.stdout, selectors.EVENT_READ)
-        deadline = time.monotonic() + STARTUP_DEADLINE_SECONDS
+        until = time.monotonic() + STARTUP_DEADLINE_SECONDS
         line = b""
         while not line.endswith(b"\n"):
-            left = deadline - time.monotonic()
+            left = until - time.monotonic()
             if left <= 0 or not selector.select(left):
                 self.stop()
                 raise AssertionError("pgm6sim announced no port")

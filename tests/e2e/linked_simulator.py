@@ -4,6 +4,8 @@ import os
 import subprocess
 import time
 
+from deadlines import deadline
+
 POLL_SECONDS = 0.02
 
 
@@ -23,13 +25,13 @@ class LinkedSimulator:
     def __init__(self, pgm6sim, folder, *options, deadline_seconds=10.0):
         self.link = os.path.join(folder, "pgm6")
         self.log = os.path.join(folder, "pgm6sim.log")
-        self.deadline_seconds = deadline_seconds
+        self.deadline_seconds = deadline(deadline_seconds)
         with open(self.log, "wb") as log:
             self.process = subprocess.Popen([pgm6sim, "--link", self.link, *options], cwd=folder,
                                             stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=log)
-        deadline = time.monotonic() + deadline_seconds
+        until = time.monotonic() + self.deadline_seconds
         while not os.path.islink(self.link):
-            if time.monotonic() > deadline or self.process.poll() is not None:
+            if time.monotonic() > until or self.process.poll() is not None:
                 self.stop()
                 raise AssertionError("pgm6sim made no link to its port: " + read_text(self.log))
             time.sleep(POLL_SECONDS)

@@ -4,9 +4,10 @@
 Runs the built eep in an 80x25 tmux pane under an interactive shell, with
 EEP_HOME pointed at a fresh directory, drives it with typed keys and reads the
 pane back with capture-pane: the start-up screen, a channel edit, a menu, the
-exit question, and after the end the closing message on a terminal that is
-back as it was (main screen, cursor visible, tty modes unchanged). Every wait
-polls the pane until a condition holds or a deadline passes.
+exit question, the arrow keys in the critical error panel, and after the end
+the closing message on a terminal that is back as it was (main screen, cursor
+visible, tty modes unchanged). Every wait polls the pane until a condition
+holds or a deadline passes.
 
 Usage: program_test.py PATH/TO/eep
 """
@@ -42,9 +43,9 @@ class ScreenProgram(unittest.TestCase):
 
     # ---- helpers ---------------------------------------------------------
 
-    def start(self):
+    def start(self, environment=""):
         """Starts eep; the shell reports its status and tty modes once it ends."""
-        self.pane.type_line('"$E"; echo "EXIT=$? SAME=$([ "$(stty -g)" = "$S0" ] && echo yes || echo no)"')
+        self.pane.type_line(f'{environment} "$E"; echo "EXIT=$? SAME=$([ "$(stty -g)" = "$S0" ] && echo yes || echo no)"')
         self.pane.wait_for(lambda: self.pane.shows("EEPROM Programmer Software")
                            and self.pane.flags()[0] == "1", "the start-up screen")
 
@@ -104,6 +105,24 @@ class ScreenProgram(unittest.TestCase):
         self.pane.press("M-x")
         self.pane.wait_for(lambda: self.pane.shows(QUESTION), "the question again")
         self.pane.press("y")
+        self.finish()
+
+    def test_the_arrow_keys_move_the_critical_error_panels_focus(self):
+        # The panel moves its focus on the grey cursor keys only, which are
+        # what a terminal's arrow keys are. D: on /proc/self makes D:\MEM a
+        # read fault that offers Retry (focused) and Cancel.
+        self.start("EEP_DRIVE_D=/proc/self")
+        self.pane.press("F3")
+        self.pane.wait_for(lambda: self.pane.shows("OPEN FILE"), "the file panel")
+        self.pane.type("D:\\MEM")
+        self.pane.press("Enter")
+        self.pane.wait_for(lambda: self.pane.shows('"Read Fault"'), "the critical error panel")
+        self.pane.press("Right", "Enter")
+        self.pane.wait_for(lambda: self.pane.shows("File Not Found or Cannot Open File"),
+                           "Right, then Enter on Cancel")
+        self.pane.press("Enter")
+        self.pane.wait_for(lambda: self.row(24).startswith(" F1 Help"), "the main screen")
+        self.pane.press("M-x")
         self.finish()
 
     def test_untouched_table_leaves_without_a_question(self):

@@ -30,11 +30,13 @@ import tempfile
 import time
 import unittest
 
+from deadlines import deadline
+
 EEP = ""
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SAMPLE = os.path.join(SOURCE, "share", "SAMPLE.TXT")
 
-PROCESS_DEADLINE_SECONDS = 20.0
+PROCESS_DEADLINE_SECONDS = deadline(20.0)
 KILLS = 60
 SEED = int(os.environ.get("EEP_SAVE_SEED", "358"))
 WRITE_FAILED = "Write Failed; File Not Changed"

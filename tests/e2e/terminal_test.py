@@ -117,7 +117,7 @@ class TerminalBackend(unittest.TestCase):
         self.pane.wait_for(lambda: self.pane.lines()[8] == "KEY 1177", "the probe to take w")
         self.pane.press("-H", "4f", "41")
         self.pane.wait_for(lambda: self.pane.lines()[8] != "KEY 1177", "the probe to take the rest")
-        self.assertEqual(self.pane.lines()[8], "KEY 4800", "Up, not Esc, O and A")
+        self.assertEqual(self.pane.lines()[8], "KEY 48E0", "Up (the grey form), not Esc, O and A")
         self.pane.press("q")
         self.finish(pid, 0)
 

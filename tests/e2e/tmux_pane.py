@@ -14,6 +14,8 @@ import subprocess
 import termios
 import time
 
+from deadlines import deadline
+
 SHELL = "env PS1='$ ' ENV= HISTFILE=/dev/null sh -i"
 POLL_SECONDS = 0.02
 
@@ -24,7 +26,7 @@ class Pane:
     def __init__(self, server, name="eep", columns=80, rows=25, deadline_seconds=10.0):
         self.server = server
         self.name = name
-        self.deadline_seconds = deadline_seconds
+        self.deadline_seconds = deadline(deadline_seconds)
         self.tmux("new-session", "-d", "-x", str(columns), "-y", str(rows), "-s", name, SHELL)
         self.wait_for(self.at_prompt, "the shell prompt")
 
@@ -86,8 +88,8 @@ class Pane:
             os.close(descriptor)
 
     def wait_for(self, condition, what, extra=lambda: ""):
-        deadline = time.monotonic() + self.deadline_seconds
-        while time.monotonic() < deadline:
+        until = time.monotonic() + self.deadline_seconds
+        while time.monotonic() < until:
             if condition():
                 return
             time.sleep(POLL_SECONDS)

@@ -21,6 +21,7 @@ import sys
 import tempfile
 import unittest
 
+from deadlines import deadline
 from linked_simulator import LinkedSimulator, read_text
 from tmux_pane import Pane
 
@@ -68,7 +69,7 @@ class UnderValgrind(unittest.TestCase):
 
     def run_eep(self, name, *args, expected_status=0):
         done = subprocess.run([*VALGRIND, f"--log-file={self.valgrind_log(name)}", EEP, *args], cwd=self.home,
-                              capture_output=True, timeout=DEADLINE_SECONDS,
+                              capture_output=True, timeout=deadline(DEADLINE_SECONDS),
                               env=dict(os.environ, EEP_HOME=self.home))
         self.assert_clean(name, done.returncode, expected_status)
         return done

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/table_text.h"
+#include "support/case_name.h"
 #include "tables/channel_table.h"
 
 namespace eep {
@@ -311,7 +312,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChirpCsvPower,
                                          power_case{"10W", 2}, power_case{"5.0W", 2}, power_case{"0.5W", 2},
                                          power_case{".5", 2}, power_case{"0", 2}, power_case{"HIGH", 1},
                                          power_case{"High", 1}, power_case{"LOW", 2}, power_case{"low", 2},
-                                         power_case{"", 1}));
+                                         power_case{"", 1}),
+                         [](const auto& info) { return test::case_name(info.param.text); });
 
 TEST(ChirpCsvNotes, DuplexOffCarriesANoteForItsLine) {
     chirp_csv_import import = read_chirp_csv("Location,Frequency,Duplex,Mode\n1,7.1,,LSB\n2,9.5,off,AM\n");

@@ -123,6 +123,8 @@ protected:
 
 // ---- Open ----
 
+// The title names the file in DOS form whatever form it was given in: a
+// host path (as a shell gives `eep ~/radio/hf.txt`) by its path on C:.
 TEST_F(FileCommandsTest, OpenAFileNamedOnTheCommandLineWithoutThePanel) {
     tree.file("radio/Hf.Txt", good_file);
     struct name_case {
@@ -132,9 +134,10 @@ TEST_F(FileCommandsTest, OpenAFileNamedOnTheCommandLineWithoutThePanel) {
     };
     const std::string host = tree.path("radio/hf.txt").string();
     const name_case cases[] = {
-        {"radio/hf.txt", false, "RADIO/HF.TXT"},
+        {"radio/hf.txt", false, "RADIO\\HF.TXT"},
         {"RADIO\\HF.TXT", false, "RADIO\\HF.TXT"},
         {"D:\\radio\\hf.txt", false, "D:\\RADIO\\HF.TXT"},
+        {"d:/radio/hf.txt", false, "D:\\RADIO\\HF.TXT"},
         {host.c_str(), true, nullptr},
     };
     for (const name_case& c : cases) {
@@ -148,9 +151,13 @@ TEST_F(FileCommandsTest, OpenAFileNamedOnTheCommandLineWithoutThePanel) {
         EXPECT_TRUE(frames().empty());
         EXPECT_EQ(channel_list[7], channel_7);
         EXPECT_EQ(is_saved, 1);
-        std::string want = c.want_filename != nullptr ? c.want_filename : host;
-        if (c.want_filename == nullptr)
-            for (char& ch : want) ch = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
+        std::string want = c.want_filename != nullptr ? c.want_filename : "C:" + host;
+        if (c.want_filename == nullptr) {
+            for (char& ch : want) {
+                if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+                if (ch == '/') ch = '\\';
+            }
+        }
         EXPECT_EQ(filename, want);
         EXPECT_EQ(opened_count, 1);
         EXPECT_NE(screen_row_text(1).find(want.substr(0, 48)), std::string::npos);

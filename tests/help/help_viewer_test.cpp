@@ -30,9 +30,14 @@ std::string numbered_lines(int count, int first = 0) {
     return body;
 }
 
-std::string upper(std::string s) {
-    for (char& c : s)
+// A host path as the viewer names it: in DOS form on drive C:, the host
+// root ("/tmp/x/APP.HLP" is C:\TMP\X\APP.HLP).
+std::string on_c(const std::string& host_path) {
+    std::string s = "C:" + host_path;
+    for (char& c : s) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c == '/') c = '\\';
+    }
     return s;
 }
 
@@ -71,7 +76,7 @@ protected:
         saved_help_file = help_file;
         help_file = dir.write("APP.HLP", app_help);
         dir.write("HYPE.HLP", heading("*", "Using help") + "How to use help.\n");
-        shown_path = upper(help_file);
+        shown_path = on_c(help_file);
         put_text(24, 0, "row 24 of the caller", 0x07, 0x07);
         my_gotoyx(5, 7);
         my_setcursor(0x0607);
@@ -173,7 +178,7 @@ TEST_F(Viewer, BackSpaceOnTheFirstPageStaysThere) {
 
 TEST_F(Viewer, AMissingHelpFileIsReportedAndTheViewerCloses) {
     run("GONE^*", {key::esc});
-    EXPECT_TRUE(shows(at(0), "cannot open help file \"" + upper(dir.file("GONE.HLP")) + "\""));
+    EXPECT_TRUE(shows(at(0), "cannot open help file \"" + on_c(dir.file("GONE.HLP")) + "\""));
     expect_restored();
 }
 
@@ -187,7 +192,7 @@ TEST_F(Viewer, AFifoOrADirectoryIsNoHelpFile) {
     ASSERT_EQ(::mkfifo(dir.file("PIPE.HLP").c_str(), 0600), 0);
     ::mkdir(dir.file("DIR.HLP").c_str(), 0700);
     run("PIPE^*", {key::esc});
-    EXPECT_TRUE(shows(at(0), "cannot open help file \"" + upper(dir.file("PIPE.HLP")) + "\""));
+    EXPECT_TRUE(shows(at(0), "cannot open help file \"" + on_c(dir.file("PIPE.HLP")) + "\""));
     run("DIR^*", {key::esc});
     EXPECT_TRUE(shows(at(0), "cannot open help file"));
     expect_restored();
@@ -234,7 +239,7 @@ TEST_F(Viewer, AFailedLinkLeavesTheUserOnItsPage) {
     };
     const failure cases[] = {
         {2, "chapter \"NO\" not found in file \"" + shown_path + "\""},
-        {3, "cannot open help file \"" + upper(dir.file("GONE.HLP")) + "\""},
+        {3, "cannot open help file \"" + on_c(dir.file("GONE.HLP")) + "\""},
         {4, "search string \"zzz\" not found"},
     };
     for (const failure& c : cases) {
@@ -431,7 +436,7 @@ TEST_F(Viewer, FunctionKeysOpenHelpOnHelpContentsAndIndex) {
     run("FIRST", {key::f3, key::backspace, key::f1, key::backspace, key::f2, key::backspace, key::esc});
     EXPECT_EQ(title(at(1)), centred("Index"));
     EXPECT_EQ(title(at(3)), centred("Using help"));
-    EXPECT_NE(text(at(3).cells, 0, 0, 80).find(upper(dir.file("HYPE.HLP"))), std::string::npos);
+    EXPECT_NE(text(at(3).cells, 0, 0, 80).find(on_c(dir.file("HYPE.HLP"))), std::string::npos);
     EXPECT_EQ(title(at(5)), centred("Contents"));
     EXPECT_EQ(title(at(6)), centred("The first chapter"));
     EXPECT_EQ(focused(at(6)), "3,1");
@@ -532,7 +537,7 @@ TEST_F(Viewer, F7OpensAnotherHelpFile) {
     EXPECT_EQ(listed.find("NOTES.TXT"), std::string::npos) << "the help file's extension picks the files";
     const frame& other = at(3);
     EXPECT_EQ(title(other), centred("Other file"));
-    EXPECT_NE(text(other.cells, 0, 0, 80).find("\\OTHER.HLP"), std::string::npos);
+    EXPECT_NE(text(other.cells, 0, 0, 80).find(on_c(dir.file("OTHER.HLP"))), std::string::npos);
     EXPECT_EQ(page_row(other.cells, 2), "Other text.");
     EXPECT_EQ(title(at(4)), centred("Contents")) << "BackSpace returns to the first file";
     EXPECT_TRUE(same_screen(at(0).cells, at(6).cells)) << "a cancelled choice follows nothing";

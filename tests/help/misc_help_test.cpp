@@ -7,6 +7,7 @@
 #include "help/help.h"
 #include "help/misc_help.h"
 #include "help_fixture.h"
+#include "support/case_name.h"
 
 namespace eep {
 namespace {
@@ -17,6 +18,7 @@ using test::help_test;
 // ---------------------------------------------------------------- link texts
 
 struct link_case {
+    const char* what;
     const char* link;
     const char* file;
     const char* chapter;
@@ -39,25 +41,28 @@ TEST_P(LinkTexts, ResolveAgainstThePageAndTheApplicationsHelpFile) {
 INSTANTIATE_TEST_SUITE_P(
     Table, LinkTexts,
     ::testing::Values(
-        link_case{"", "X.HLP", "MENU", ""},
-        link_case{"INDEX", "X.HLP", "INDEX", ""},
-        link_case{"%Print", "X.HLP", "MENU", "Print"},
-        link_case{"CONFIRM%File Exists.  Overwrite?", "X.HLP", "CONFIRM", "File Exists.  Overwrite?"},
-        link_case{"CONFIRM%", "X.HLP", "CONFIRM", ""},
-        link_case{"^*", "C:\\EEP\\QELMR358.HLP", "*", ""},
-        link_case{"HYPE^*", "C:\\EEP\\HYPE.HLP", "*", ""},
-        link_case{"OTHER^", "C:\\EEP\\OTHER.HLP", "MENU", ""},
-        link_case{"OTHER.TXT^A", "C:\\EEP\\OTHER.TXT", "A", ""},
-        link_case{"C:\\DOCS\\B.TXT^X", "C:\\DOCS\\B.TXT", "X", ""},
-        link_case{"D:B^X", "D:B.HLP", "X", ""},
-        link_case{"SUB\\B^X", "SUB\\B.HLP", "X", ""},
-        link_case{"C:\\DOCS\\^X", "C:\\DOCS\\QELMR358.HLP", "X", ""},
-        link_case{"A^B^C", "C:\\EEP\\B.HLP", "C", ""},
-        link_case{"B^INDEX%open", "C:\\EEP\\B.HLP", "INDEX", "open"},
-        link_case{"123456789012345678901234567890", "X.HLP", "123456789012345678901", ""},
-        link_case{"%" "1234567890123456789012345678901234567890123456789012345678901234567890123456789012345",
+        link_case{"empty: this page", "", "X.HLP", "MENU", ""},
+        link_case{"a chapter", "INDEX", "X.HLP", "INDEX", ""},
+        link_case{"a search on this page", "%Print", "X.HLP", "MENU", "Print"},
+        link_case{"a chapter and a search", "CONFIRM%File Exists.  Overwrite?", "X.HLP", "CONFIRM",
+                  "File Exists.  Overwrite?"},
+        link_case{"a chapter and an empty search", "CONFIRM%", "X.HLP", "CONFIRM", ""},
+        link_case{"the help file's contents", "^*", "C:\\EEP\\QELMR358.HLP", "*", ""},
+        link_case{"another file's contents", "HYPE^*", "C:\\EEP\\HYPE.HLP", "*", ""},
+        link_case{"another file, no chapter", "OTHER^", "C:\\EEP\\OTHER.HLP", "MENU", ""},
+        link_case{"a file with its extension", "OTHER.TXT^A", "C:\\EEP\\OTHER.TXT", "A", ""},
+        link_case{"a file with drive and folder", "C:\\DOCS\\B.TXT^X", "C:\\DOCS\\B.TXT", "X", ""},
+        link_case{"a file with a drive only", "D:B^X", "D:B.HLP", "X", ""},
+        link_case{"a file in a relative folder", "SUB\\B^X", "SUB\\B.HLP", "X", ""},
+        link_case{"a folder without a file name", "C:\\DOCS\\^X", "C:\\DOCS\\QELMR358.HLP", "X", ""},
+        link_case{"two carets", "A^B^C", "C:\\EEP\\B.HLP", "C", ""},
+        link_case{"file, chapter and search", "B^INDEX%open", "C:\\EEP\\B.HLP", "INDEX", "open"},
+        link_case{"a long chapter is cut", "123456789012345678901234567890", "X.HLP", "123456789012345678901", ""},
+        link_case{"a long search is cut",
+                  "%" "1234567890123456789012345678901234567890123456789012345678901234567890123456789012345",
                   "X.HLP", "MENU",
-                  "123456789012345678901234567890123456789012345678901234567890123456789012345678901"}));
+                  "123456789012345678901234567890123456789012345678901234567890123456789012345678901"}),
+    [](const auto& info) { return test::case_name(info.param.what); });
 
 TEST(LinkTextLimits, AFilePathIsCutTo79Characters) {
     const std::string saved = help_file;
@@ -173,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
                       search_case{"not past an unterminated global", "^G\"open", "open", std::nullopt},
                       search_case{"after a global without a name", "^G-8open", "open", 0},
                       search_case{"after an attribute code", "^1Open", "open", 0},
-                      search_case{"longer than the line", "op", "open", std::nullopt}));
+                      search_case{"longer than the line", "op", "open", std::nullopt}),
+    [](const auto& info) { return test::case_name(info.param.what); });
 
 TEST_F(ChapterLookup, TheWorkingIndicatorIsPutBack) {
     const std::string path = dir.write("W.HLP", heading("A") + "x\n");

@@ -10,6 +10,7 @@
 #include "help/put_help.h"
 #include "help_fixture.h"
 #include "platform/process.h"
+#include "support/case_name.h"
 
 namespace eep {
 namespace {
@@ -98,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
         markup_case{"a caret in a link ends a line", "@T[ab^", "ab", "LLT"},
         markup_case{"an @ in a link ends a line", "@T[ab@", "ab", "LLT"},
         markup_case{"a quick key mark ends a line", "@T[!", "", "T"},
-        markup_case{"control bytes are cells", "a\x1B[2Jb", "a\x1B[2Jb", "TTTTTT"}));
+        markup_case{"control bytes are cells", "a\x1B[2Jb", "a\x1B[2Jb", "TTTTTT"}),
+    [](const auto& info) { return test::case_name(info.param.what); });
 
 TEST_F(Renderer, AttributeBits) {
     struct bit_case {

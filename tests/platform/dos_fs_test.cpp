@@ -120,6 +120,11 @@ protected:
             if (c == '/') c = '\\';
         return path;
     }
+    static std::string upper(std::string text) {
+        for (char& c : text)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return text;
+    }
 
     std::string root;
     fs::path saved_cwd;
@@ -385,6 +390,33 @@ TEST_F(DosFs, FoldersAreNamedByTheirDosNames) {
     EXPECT_EQ(dos_directory_name("D:\\my radio\\bands\\"), "D:\\MYRADI~1\\Bands\\");
     EXPECT_EQ(dos_directory_name("D:\\"), "D:\\");
     EXPECT_EQ(dos_directory_name("D:\\NOPE\\"), std::nullopt);
+}
+
+TEST_F(DosFs, PathsAreShownInDosFormByTheirDosNames) {
+    make_dir("My Radio/Bands");
+    make_file("My Radio/Bands/hf.txt");
+    const std::string root_on_c = upper(on_c(root));
+    struct shown_case {
+        std::string path;
+        std::string shown;
+    };
+    const shown_case cases[] = {
+        {host("My Radio/Bands/hf.txt"), root_on_c + "\\MYRADI~1\\BANDS\\HF.TXT"},
+        {host("my radio/bands/"), root_on_c + "\\MYRADI~1\\BANDS\\"},
+        {"/", "C:\\"},
+        {"D:\\my radio\\bands\\HF.TXT", "D:\\MYRADI~1\\BANDS\\HF.TXT"},
+        {"d:/My Radio/gone.hlp", "D:\\MYRADI~1\\GONE.HLP"},
+        {"D:\\nope\\my radio\\x.hlp", "D:\\NOPE\\MY RADIO\\X.HLP"},
+        {"D:\\", "D:\\"},
+        {"radio/hf.txt", "RADIO\\HF.TXT"},
+        {"hf.txt", "HF.TXT"},
+        {"D:hf.txt", "D:HF.TXT"},
+        {"Q:\\radio\\hf.txt", "Q:\\RADIO\\HF.TXT"},
+    };
+    for (const shown_case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(dos_path_name(c.path), c.shown);
+    }
 }
 
 // ------------------------------------------------------ directory search

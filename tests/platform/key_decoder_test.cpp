@@ -224,23 +224,23 @@ TEST(KeyDecoderTerminals, Xterm) {
         {"F7 CSI 18~", "\x1b[18~", {key::f7}},     {"F8 CSI 19~", "\x1b[19~", {key::f8}},
         {"F9 CSI 20~", "\x1b[20~", {key::f9}},     {"F10 CSI 21~", "\x1b[21~", {key::f10}},
         {"F11 CSI 23~", "\x1b[23~", {f11}},        {"F12 CSI 24~", "\x1b[24~", {f12}},
-        {"Up", "\x1b[A", {key::up}},               {"Down", "\x1b[B", {key::down}},
-        {"Right", "\x1b[C", {key::right}},         {"Left", "\x1b[D", {key::left}},
-        {"Home CSI H", "\x1b[H", {key::home}},     {"End CSI F", "\x1b[F", {key::end}},
-        {"Up, cursor keys mode", "\x1bOA", {key::up}},
-        {"Down, cursor keys mode", "\x1bOB", {key::down}},
-        {"Right, cursor keys mode", "\x1bOC", {key::right}},
-        {"Left, cursor keys mode", "\x1bOD", {key::left}},
-        {"Home, cursor keys mode", "\x1bOH", {key::home}},
-        {"End, cursor keys mode", "\x1bOF", {key::end}},
+        {"Up", "\x1b[A", {key::grey_up}},               {"Down", "\x1b[B", {key::grey_down}},
+        {"Right", "\x1b[C", {key::grey_right}},         {"Left", "\x1b[D", {key::grey_left}},
+        {"Home CSI H", "\x1b[H", {key::grey_home}},     {"End CSI F", "\x1b[F", {key::grey_end}},
+        {"Up, cursor keys mode", "\x1bOA", {key::grey_up}},
+        {"Down, cursor keys mode", "\x1bOB", {key::grey_down}},
+        {"Right, cursor keys mode", "\x1bOC", {key::grey_right}},
+        {"Left, cursor keys mode", "\x1bOD", {key::grey_left}},
+        {"Home, cursor keys mode", "\x1bOH", {key::grey_home}},
+        {"End, cursor keys mode", "\x1bOF", {key::grey_end}},
         {"Insert", "\x1b[2~", {key::insert}},      {"Delete", "\x1b[3~", {key::del}},
-        {"PgUp", "\x1b[5~", {key::pgup}},          {"PgDn", "\x1b[6~", {key::pgdn}},
+        {"PgUp", "\x1b[5~", {key::grey_pgup}},          {"PgDn", "\x1b[6~", {key::grey_pgdn}},
         {"Shift-Tab", "\x1b[Z", {key::shift_tab}},
         {"keypad Enter", "\x1bOM", {key::keypad_enter}},
-        {"Ctrl-Up", "\x1b[1;5A", {key::up}},       {"Shift-Left", "\x1b[1;2D", {key::left}},
-        {"Alt-Home", "\x1b[1;3H", {key::home}},    {"Ctrl-End", "\x1b[1;5F", {key::end}},
+        {"Ctrl-Up", "\x1b[1;5A", {key::grey_up}},       {"Shift-Left", "\x1b[1;2D", {key::grey_left}},
+        {"Alt-Home", "\x1b[1;3H", {key::grey_home}},    {"Ctrl-End", "\x1b[1;5F", {key::grey_end}},
         {"Shift-F1", "\x1b[1;2P", {key::f1}},      {"Ctrl-F4", "\x1b[1;5S", {key::f4}},
-        {"Shift-F5", "\x1b[15;2~", {key::f5}},     {"Ctrl-PgDn", "\x1b[6;5~", {key::pgdn}},
+        {"Shift-F5", "\x1b[15;2~", {key::f5}},     {"Ctrl-PgDn", "\x1b[6;5~", {key::grey_pgdn}},
         {"Ctrl-Delete", "\x1b[3;5~", {key::del}},
         {"Alt-y, meta sends escape", "\x1by", {0x1500}},
         {"Shift-Tab as CSI u", "\x1b[9;2u", {key::shift_tab}},
@@ -253,11 +253,11 @@ TEST(KeyDecoderTerminals, Xterm) {
 
 TEST(KeyDecoderTerminals, Tmux) {
     expect_rows({
-        {"Home CSI 1~", "\x1b[1~", {key::home}},   {"End CSI 4~", "\x1b[4~", {key::end}},
+        {"Home CSI 1~", "\x1b[1~", {key::grey_home}},   {"End CSI 4~", "\x1b[4~", {key::grey_end}},
         {"F1 SS3 P", "\x1bOP", {key::f1}},         {"F10 CSI 21~", "\x1b[21~", {key::f10}},
         {"Alt-1", "\x1b" "1", {0x7800}},           {"Alt-r", "\x1br", {0x1300}},
         {"Shift-Tab", "\x1b[Z", {key::shift_tab}}, {"Backspace", "\x7f", {key::backspace}},
-        {"Ctrl-Right, xterm-keys", "\x1b[1;5C", {key::right}},
+        {"Ctrl-Right, xterm-keys", "\x1b[1;5C", {key::grey_right}},
         {"focus in, then a key", "\x1b[Iy", {0x1579}},
     });
 }
@@ -268,9 +268,9 @@ TEST(KeyDecoderTerminals, LinuxConsole) {
         {"F3 CSI [C", "\x1b[[C", {key::f3}},       {"F4 CSI [D", "\x1b[[D", {key::f4}},
         {"F5 CSI [E", "\x1b[[E", {key::f5}},       {"F6 CSI 17~", "\x1b[17~", {key::f6}},
         {"F10 CSI 21~", "\x1b[21~", {key::f10}},
-        {"Home CSI 1~", "\x1b[1~", {key::home}},   {"End CSI 4~", "\x1b[4~", {key::end}},
+        {"Home CSI 1~", "\x1b[1~", {key::grey_home}},   {"End CSI 4~", "\x1b[4~", {key::grey_end}},
         {"Insert", "\x1b[2~", {key::insert}},      {"Delete", "\x1b[3~", {key::del}},
-        {"Up", "\x1b[A", {key::up}},
+        {"Up", "\x1b[A", {key::grey_up}},
         {"Alt-y", "\x1by", {0x1500}},
         {"Alt-Backspace", "\x1b\x7f", {key::ctrl_backspace}},
         {"Shift-F1 (F13) is no key", "\x1b[25~", {}},
@@ -283,14 +283,14 @@ TEST(KeyDecoderTerminals, Rxvt) {
         {"F1 CSI 11~", "\x1b[11~", {key::f1}},     {"F2 CSI 12~", "\x1b[12~", {key::f2}},
         {"F3 CSI 13~", "\x1b[13~", {key::f3}},     {"F4 CSI 14~", "\x1b[14~", {key::f4}},
         {"F5 CSI 15~", "\x1b[15~", {key::f5}},
-        {"Home CSI 7~", "\x1b[7~", {key::home}},   {"End CSI 8~", "\x1b[8~", {key::end}},
-        {"Shift-Up CSI a", "\x1b[a", {key::up}},   {"Shift-Left CSI d", "\x1b[d", {key::left}},
-        {"Ctrl-Up SS3 a", "\x1bOa", {key::up}},    {"Ctrl-Right SS3 c", "\x1bOc", {key::right}},
+        {"Home CSI 7~", "\x1b[7~", {key::grey_home}},   {"End CSI 8~", "\x1b[8~", {key::grey_end}},
+        {"Shift-Up CSI a", "\x1b[a", {key::grey_up}},   {"Shift-Left CSI d", "\x1b[d", {key::grey_left}},
+        {"Ctrl-Up SS3 a", "\x1bOa", {key::grey_up}},    {"Ctrl-Right SS3 c", "\x1bOc", {key::grey_right}},
         {"Shift-Insert CSI 2$", "\x1b[2$", {key::insert}},
         {"Ctrl-Delete CSI 3^", "\x1b[3^", {key::del}},
         {"Ctrl-F1 CSI 11^", "\x1b[11^", {key::f1}},
-        {"Ctrl-Shift-PgUp CSI 5@", "\x1b[5@", {key::pgup}},
-        {"Alt-Up ESC ESC [A", "\x1b\x1b[A", {key::up}},
+        {"Ctrl-Shift-PgUp CSI 5@", "\x1b[5@", {key::grey_pgup}},
+        {"Alt-Up ESC ESC [A", "\x1b\x1b[A", {key::grey_up}},
         {"Alt-F2 ESC ESC [12~", "\x1b\x1b[12~", {key::f2}},
         {"Ctrl-Backspace", "\x08", {key::ctrl_backspace}},
         {"keypad 0, application keypad", "\x1bOp", {typed('0', 0x0B)}},
@@ -300,11 +300,40 @@ TEST(KeyDecoderTerminals, Rxvt) {
     });
 }
 
+// A terminal's cursor keys are the PC's grey cursor block in every form a
+// terminal sends them: the codes with 0xE0 in the low byte, as the key table
+// writes them (the critical error panel moves its focus on these alone).
+// Insert and Delete have no such form and keep their plain codes.
+TEST(KeyDecoderTerminals, TheCursorBlockGivesTheGreyCodes) {
+    struct cursor_key {
+        const char* name;
+        key_code code;
+        std::vector<std::string> forms;
+    };
+    const cursor_key cursor_keys[] = {
+        {"Up", 0x48E0, {"\x1b[A", "\x1bOA", "\x1b[1;5A", "\x1b[a", "\x1bOa", "\x1b\x1b[A"}},
+        {"Down", 0x50E0, {"\x1b[B", "\x1bOB", "\x1b[1;2B", "\x1b[b", "\x1bOb"}},
+        {"Left", 0x4BE0, {"\x1b[D", "\x1bOD", "\x1b[1;3D", "\x1b[d", "\x1bOd"}},
+        {"Right", 0x4DE0, {"\x1b[C", "\x1bOC", "\x1b[1;5C", "\x1b[c", "\x1bOc"}},
+        {"Home", 0x47E0, {"\x1b[H", "\x1bOH", "\x1b[1~", "\x1b[7~", "\x1b[1;5H", "\x1b[7^"}},
+        {"End", 0x4FE0, {"\x1b[F", "\x1bOF", "\x1b[4~", "\x1b[8~", "\x1b[1;5F", "\x1b[8$"}},
+        {"PgUp", 0x49E0, {"\x1b[5~", "\x1b[5;5~", "\x1b[5@"}},
+        {"PgDn", 0x51E0, {"\x1b[6~", "\x1b[6;2~", "\x1b[6^"}},
+        {"Insert", 0x5200, {"\x1b[2~", "\x1b[2;5~", "\x1b[2$"}},
+        {"Delete", 0x5300, {"\x1b[3~", "\x1b[3;5~", "\x1b[3^"}},
+    };
+    for (const cursor_key& k : cursor_keys) {
+        std::vector<key_case> rows;
+        for (const std::string& form : k.forms) rows.push_back({k.name, form, {k.code}});
+        expect_rows(rows);
+    }
+}
+
 TEST(KeyDecoderTerminals, SeveralKeysInOneRead) {
     expect_rows({
-        {"arrows and letters", "\x1b[Aab\x1bOB", {key::up, typed('a', 0x1E), typed('b', 0x30), key::down}},
+        {"arrows and letters", "\x1b[Aab\x1bOB", {key::grey_up, typed('a', 0x1E), typed('b', 0x30), key::grey_down}},
         {"Esc Esc then Alt-y", "\x1b\x1b\x1by", {key::esc, key::esc, 0x1500}},
-        {"Esc then Up", "\x1b\x1b\x1b[A", {key::esc, key::up}},
+        {"Esc then Up", "\x1b\x1b\x1b[A", {key::esc, key::grey_up}},
         {"a sequence cut short by Enter", "\x1b[1\r", {key::enter}},
     });
 }
@@ -363,7 +392,7 @@ TEST(KeyDecoderEscape, TheDelayIsTheDecodersOwn) {
     EXPECT_EQ(hex(codes(slow.feed("y", 90))), hex({0x1500}));
 
     key_decoder instant(0);
-    EXPECT_EQ(hex(codes(instant.feed("\x1b[A", 0))), hex({key::up})) << "one read is still one sequence";
+    EXPECT_EQ(hex(codes(instant.feed("\x1b[A", 0))), hex({key::grey_up})) << "one read is still one sequence";
     EXPECT_EQ(hex(codes(instant.feed("\x1b", 5))), "");
     EXPECT_EQ(hex(codes(instant.poll(5))), hex({key::esc}));
 }
@@ -465,7 +494,7 @@ TEST(KeyDecoderPaste, APasteWithoutItsEndMarkEndsWhenTheInputGoesQuiet) {
         EXPECT_EQ(hex(codes(decoder.poll(last + quiet))), "") << "nothing of the paste is left";
         EXPECT_FALSE(decoder.in_paste());
         EXPECT_EQ(decoder.deadline(), std::nullopt);
-        EXPECT_EQ(hex(codes(decoder.feed("\x1b[A\x1b", last + quiet + 1))), hex({key::up})) << "keys are keys again";
+        EXPECT_EQ(hex(codes(decoder.feed("\x1b[A\x1b", last + quiet + 1))), hex({key::grey_up})) << "keys are keys again";
         EXPECT_EQ(hex(codes(decoder.poll(last + quiet + 26))), hex({key::esc}));
     }
 }
@@ -534,10 +563,10 @@ TEST(KeyDecoderEscape, ASequenceSplitBetweenReadsIsOneKeyIfItsRestArrivedInTime)
         keys expected;
     };
     const split_case cases[] = {
-        {"x\x1b", "OA", 0, {x_key, key::up}},
-        {"x\x1b", "OA", 24, {x_key, key::up}},
+        {"x\x1b", "OA", 0, {x_key, key::grey_up}},
+        {"x\x1b", "OA", 24, {x_key, key::grey_up}},
         {"x\x1b", "OA", 25, {x_key, key::esc, typed('O', 0x18), typed('A', 0x1E)}},
-        {"\x1bO", "A", 24, {key::up}},
+        {"\x1bO", "A", 24, {key::grey_up}},
         {"\x1bO", "A", 25, {0x1800, typed('A', 0x1E)}},
         {"\x1b[1", "5~", 24, {key::f5}},
         {"\x1b[1", "5~", 25, {typed('5', 0x06), typed('~', 0x29)}},
@@ -576,7 +605,7 @@ TEST(KeyDecoderUtf8, InvalidBytesAreDroppedAndTheNextByteReadAgain) {
         {"surrogate", "\xed\xa0\x80", {}},
         {"beyond U+10FFFF", "\xf4\x90\x80\x80", {}},
         {"lead byte then a letter", "\xc3y", {0x1579}},
-        {"lead byte then ESC sequence", "\xe2\x96\x1b[A", {key::up}},
+        {"lead byte then ESC sequence", "\xe2\x96\x1b[A", {key::grey_up}},
     });
 }
 

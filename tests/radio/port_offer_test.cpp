@@ -186,6 +186,8 @@ TEST_F(AdapterPanel, TheAdapterChosenIsKeptForThatPortAlone) {
     const key_case cases[] = {
         {"enter on the first", {key::enter}, true, ftdi},
         {"down then enter", {key::down, key::enter}, true, cp2102},
+        {"grey down then enter", {key::grey_down, key::enter}, true, cp2102},
+        {"grey right from ok to cancel", {key::tab, key::grey_right, key::space}, false, ""},
         {"ok button", {key::down, key::tab, key::space}, true, cp2102},
         {"keypad enter", {key::keypad_enter}, true, ftdi},
         {"esc", {key::down, key::esc}, false, ""},

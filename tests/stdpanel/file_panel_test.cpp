@@ -251,10 +251,12 @@ TEST(FileEntryFormat, DatesTimesSizesAndAttributes) {
         const char* want;
     };
     const entry_case cases[] = {
-        {"CHAN.TXT", 1234, 1999, 3, 14, 12, 30, 0, "CHAN.TXT          1234  03-14-99 12:30a "},
-        {"CHAN.TXT", 1234, 2000, 3, 14, 13, 5, 0, "CHAN.TXT          1234  03-14-100 01:05p "},
-        {"A", 0, 2001, 12, 1, 0, 10, 0, "A                    0  12-01-101 00:10a "},
-        {"A", 0, 2024, 1, 2, 23, 59, 0, "A                    0  01-02-124 11:59p "},
+        {"CHAN.TXT", 1234, 1999, 3, 14, 12, 30, 0, "CHAN.TXT          1234  03-14-99 12:30p "},
+        {"CHAN.TXT", 1234, 2000, 3, 14, 13, 5, 0, "CHAN.TXT          1234  03-14-00 01:05p "},
+        {"A", 0, 2001, 12, 1, 0, 10, 0, "A                    0  12-01-01 00:10a "},
+        {"A", 0, 2024, 1, 2, 23, 59, 0, "A                    0  01-02-24 11:59p "},
+        {"A", 0, 2026, 5, 6, 12, 0, 0, "A                    0  05-06-26 12:00p "},
+        {"A", 0, 2026, 5, 6, 11, 59, 0, "A                    0  05-06-26 11:59a "},
         {"A", 0, 1990, 1, 2, 11, 0, 0, "A                    0  01-02-90 11:00a "},
         {"A", 7, 1990, 1, 2, 9, 0, fa_rdonly | fa_hidden | fa_system | fa_arch,
          "A                    7  01-02-90 09:00a RHSA"},
@@ -285,9 +287,9 @@ TEST_F(FilePanelTest, EntriesCarryTheFilesLocalTimes) {
         const char* want;
     };
     const time_case cases[] = {
-        {"NOON.TXT", 1999, 6, 1, 12, 30, "06-01-99 12:30a"},
-        {"AFTER.TXT", 2001, 3, 14, 13, 5, "03-14-101 01:05p"},
-        {"NIGHT.TXT", 2010, 11, 30, 0, 10, "11-30-110 00:10a"},
+        {"NOON.TXT", 1999, 6, 1, 12, 30, "06-01-99 12:30p"},
+        {"AFTER.TXT", 2001, 3, 14, 13, 5, "03-14-01 01:05p"},
+        {"NIGHT.TXT", 2026, 11, 30, 0, 10, "11-30-26 00:10a"},
     };
     for (const time_case& c : cases) {
         tree.file(std::string("T/") + c.name);

@@ -16,6 +16,8 @@
 #include <functional>
 #include <string>
 
+#include "support/deadlines.h"
+
 namespace eep::test {
 
 struct child_outcome {
@@ -65,7 +67,7 @@ inline child_outcome run_in_child(const std::function<std::string()>& body,
     }
     ::close(link[1]);
     // The pipe ends when the child does, however it ends.
-    const auto until = std::chrono::steady_clock::now() + deadline;
+    const auto until = std::chrono::steady_clock::now() + stretched(deadline);
     char buffer[4096];
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());

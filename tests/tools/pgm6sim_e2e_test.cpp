@@ -24,6 +24,8 @@
 #include "pc_side.h"
 #include "pgm6sim/image_file.h"
 #include "platform/serial.h"
+#include "radio/golden_image.h"
+#include "support/deadlines.h"
 
 extern char** environ;
 
@@ -36,8 +38,8 @@ using test::pattern_image;
 using test::pc_read;
 using test::pc_write;
 
-constexpr milliseconds startup_time{10000};
-constexpr milliseconds event_time{10000};
+const milliseconds startup_time = test::stretched(milliseconds{10000});
+const milliseconds event_time = test::stretched(milliseconds{10000});
 
 steady::time_point deadline_in(milliseconds ms) { return steady::now() + ms; }
 
@@ -163,7 +165,7 @@ private:
 class pty_port : public serial_device {
 public:
     explicit pty_port(const std::string& path, milliseconds budget = milliseconds(60000))
-        : deadline_(deadline_in(budget)) {
+        : deadline_(deadline_in(test::stretched(budget))) {
         fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (fd_ < 0) throw std::runtime_error("cannot open " + path);
         termios line{};
@@ -255,6 +257,9 @@ TEST_F(SimulatorProgram, MissingImageFileIsCreatedBlank) {
     sim_process sim({"--image", image_path});
     pty_port port(sim.path());
     EXPECT_EQ(file_image(), sim::blank_image());
+    const std::optional<memory_image> blank = test::golden_image("blank");
+    ASSERT_TRUE(blank);
+    EXPECT_EQ(test::image_differences(file_image(), *blank), "") << "the header bytes, written out by hand";
 }
 
 // With automatic PTT a read needs nothing but the PC opening its port and
@@ -313,14 +318,18 @@ TEST_F(SimulatorProgram, PttAfterADelay) {
 }
 
 // The line drops in the middle of a write; the pages before it stay in the
-// radio, and a new pseudo-terminal takes over.
+// radio, and a new pseudo-terminal takes over. The kernel may give the new
+// one the number the old one had, so the new line is known by the link
+// moving to the path printed for it, and by working where the old one hung
+// up, not by its name.
 TEST_F(SimulatorProgram, HangUpDropsTheLineAndOffersANewOne) {
     const memory_image before = pattern_image(0x10);
     const memory_image written = pattern_image(0x20);
     store(before);
     const std::string link = dir + "/com1";
     sim_process sim({"--image", image_path, "--link", link, "--fault", "hangup", "--fault-page", "2"});
-    const std::string first = sim.path();
+    const std::string first = sim.path();  // printed once the link is made
+    EXPECT_EQ(std::filesystem::read_symlink(link), first);
     {
         pty_port port(link);
         set_sio_device(&port);
@@ -332,7 +341,6 @@ TEST_F(SimulatorProgram, HangUpDropsTheLineAndOffersANewOne) {
     }
     std::optional<std::string> second = sim.out().next(deadline_in(event_time));
     ASSERT_TRUE(second) << sim.log();
-    EXPECT_NE(*second, first);
     EXPECT_EQ(std::filesystem::read_symlink(link), *second);
     ASSERT_TRUE(sim.logged("saved")) << sim.log();
     memory_image expected = before;
@@ -340,8 +348,10 @@ TEST_F(SimulatorProgram, HangUpDropsTheLineAndOffersANewOne) {
     EXPECT_EQ(file_image(), expected);
 
     pty_port port(link);
+    EXPECT_FALSE(port.hung_up()) << "the new line is up";
     set_sio_device(&port);
     EXPECT_EQ(pc_write(written, 2).message, "") << sim.log();
+    EXPECT_FALSE(port.hung_up());
 }
 
 // 9600 baud 8E2 is 1.25 ms a byte; one page is 37 bytes each answered and a

@@ -461,7 +461,8 @@ TEST_P(Faults, BadCellKeepsOneBitWrongAndReadingShowsIt) {
     EXPECT_FALSE(link.has(box_event_kind::fault_injected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, Faults, ::testing::Values(0u, 37u, 127u));
+INSTANTIATE_TEST_SUITE_P(Pages, Faults, ::testing::Values(0u, 37u, 127u),
+                         [](const auto& info) { return "page_" + std::to_string(info.param); });
 
 TEST(FaultRepeats, EveryTransferThatReachesThePageMeetsTheFault) {
     writer_box box(pattern_image(1), fault_at(fault_kind::bad_bcc, 5));

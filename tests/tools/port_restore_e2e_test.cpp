@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "simulator_process.h"
+#include "support/deadlines.h"
 #include "support/scratch.h"
 
 namespace eep {
@@ -28,7 +29,7 @@ namespace {
 
 using steady = std::chrono::steady_clock;
 
-constexpr std::chrono::seconds transfer_time{60};
+const std::chrono::milliseconds transfer_time = test::stretched(std::chrono::seconds(60));
 
 // The environment of this process with some variables set and others
 // taken out.

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "support/deadlines.h"
+
 extern char** environ;
 
 namespace eep::test {
@@ -23,7 +25,7 @@ namespace eep::test {
 class simulator_process {
 public:
     using steady = std::chrono::steady_clock;
-    static constexpr std::chrono::seconds startup_time{10};
+    static std::chrono::milliseconds startup_time() { return stretched(std::chrono::seconds(10)); }
 
     explicit simulator_process(const std::vector<std::string>& args) {
         int in[2], out[2];
@@ -48,7 +50,7 @@ public:
         [[maybe_unused]] ssize_t ignored = ::write(stdin_, "quit\n", 5);
         ::close(stdin_);
         ::close(stdout_);
-        const auto deadline = steady::now() + startup_time;
+        const auto deadline = steady::now() + startup_time();
         int status = 0;
         while (::waitpid(pid_, &status, WNOHANG) == 0) {
             if (steady::now() > deadline) {
@@ -66,7 +68,7 @@ public:
 
 private:
     std::string first_line() {
-        const auto deadline = steady::now() + startup_time;
+        const auto deadline = steady::now() + startup_time();
         std::string line;
         while (line.empty() || line.back() != '\n') {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - steady::now()).count();
