@@ -237,7 +237,7 @@ TEST(KeyDecoderTerminals, Xterm) {
         {"PgUp", "\x1b[5~", {key::pgup}},          {"PgDn", "\x1b[6~", {key::pgdn}},
         {"Shift-Tab", "\x1b[Z", {key::shift_tab}},
         {"keypad Enter", "\x1bOM", {key::keypad_enter}},
-        {"Ctrl-Up", "\x1b[1;5A", {key::up}},       {"Shift-Left", "\x1b[1;2D", {key::left}},
+        {"Ctrl-Up", "\x1b[1;5A", {key::ctrl_up}},  {"Shift-Left", "\x1b[1;2D", {key::left}},
         {"Alt-Home", "\x1b[1;3H", {key::home}},    {"Ctrl-End", "\x1b[1;5F", {key::end}},
         {"Shift-F1", "\x1b[1;2P", {key::f1}},      {"Ctrl-F4", "\x1b[1;5S", {key::f4}},
         {"Shift-F5", "\x1b[15;2~", {key::f5}},     {"Ctrl-PgDn", "\x1b[6;5~", {key::pgdn}},
@@ -285,8 +285,8 @@ TEST(KeyDecoderTerminals, Rxvt) {
         {"F5 CSI 15~", "\x1b[15~", {key::f5}},
         {"Home CSI 7~", "\x1b[7~", {key::home}},   {"End CSI 8~", "\x1b[8~", {key::end}},
         {"Shift-Up CSI a", "\x1b[a", {key::up}},   {"Shift-Left CSI d", "\x1b[d", {key::left}},
-        {"Ctrl-Up SS3 a", "\x1bOa", {key::up}},    {"Ctrl-Right SS3 c", "\x1bOc", {key::right}},
-        {"Shift-Insert CSI 2$", "\x1b[2$", {key::insert}},
+        {"Ctrl-Up SS3 a", "\x1bOa", {key::ctrl_up}}, {"Ctrl-Right SS3 c", "\x1bOc", {key::right}},
+        {"Shift-Insert CSI 2$", "\x1b[2$", {key::shift_insert}},
         {"Ctrl-Delete CSI 3^", "\x1b[3^", {key::del}},
         {"Ctrl-F1 CSI 11^", "\x1b[11^", {key::f1}},
         {"Ctrl-Shift-PgUp CSI 5@", "\x1b[5@", {key::pgup}},
@@ -297,6 +297,42 @@ TEST(KeyDecoderTerminals, Rxvt) {
         {"keypad 9, application keypad", "\x1bOy", {typed('9', 0x0A)}},
         {"keypad point, application keypad", "\x1bOn", {typed('.', 0x34)}},
         {"keypad minus, application keypad", "\x1bOm", {typed('-', 0x0C)}},
+    });
+}
+
+// The keys that rearrange the lists have codes of their own with Ctrl or
+// Shift held; every other modifier, and these keys with Alt, still give the
+// plain key.
+TEST(KeyDecoderTerminals, CtrlAndShiftFormsOfTheRearrangingKeys) {
+    expect_rows({
+        {"Ctrl-Up, xterm and tmux", "\x1b[1;5A", {key::ctrl_up}},
+        {"Ctrl-Down, xterm and tmux", "\x1b[1;5B", {key::ctrl_down}},
+        {"Ctrl-Shift-Up", "\x1b[1;6A", {key::ctrl_up}},
+        {"Ctrl-Insert CSI 2;5~", "\x1b[2;5~", {key::ctrl_insert}},
+        {"Shift-Insert CSI 2;2~", "\x1b[2;2~", {key::shift_insert}},
+        {"Shift-Delete CSI 3;2~", "\x1b[3;2~", {key::shift_del}},
+        {"rxvt Ctrl-Up SS3 a", "\x1bOa", {key::ctrl_up}},
+        {"rxvt Ctrl-Down SS3 b", "\x1bOb", {key::ctrl_down}},
+        {"rxvt Ctrl-Insert CSI 2^", "\x1b[2^", {key::ctrl_insert}},
+        {"rxvt Shift-Insert CSI 2$", "\x1b[2$", {key::shift_insert}},
+        {"rxvt Shift-Delete CSI 3$", "\x1b[3$", {key::shift_del}},
+        {"rxvt Ctrl-Shift-Insert CSI 2@", "\x1b[2@", {key::ctrl_insert}},
+        {"Shift-Up: Up", "\x1b[1;2A", {key::up}},
+        {"Alt-Up: Up", "\x1b[1;3A", {key::up}},
+        {"Ctrl-Alt-Down: Down", "\x1b[1;7B", {key::down}},
+        {"Alt-Insert: Insert", "\x1b[2;3~", {key::insert}},
+        {"Ctrl-Delete: Delete", "\x1b[3;5~", {key::del}},
+        {"rxvt Shift-Up CSI a: Up", "\x1b[a", {key::up}},
+        {"rxvt Ctrl-Delete CSI 3^: Delete", "\x1b[3^", {key::del}},
+        {"Ctrl-Right: Right", "\x1b[1;5C", {key::right}},
+        {"Ctrl-PgUp: PgUp", "\x1b[5;5~", {key::pgup}},
+        // The names the lists use for the Ctrl-letters every terminal sends.
+        {"Ctrl-U", "\x15", {key::ctrl_u}},
+        {"Ctrl-D", "\x04", {key::ctrl_d}},
+        {"Ctrl-C", "\x03", {key::ctrl_c}},
+        {"Ctrl-V", "\x16", {key::ctrl_v}},
+        {"Ctrl-X", "\x18", {key::ctrl_x}},
+        {"Ctrl-Y", "\x19", {key::ctrl_y}},
     });
 }
 
