@@ -49,8 +49,7 @@ inline constexpr std::array<list_key, 18> rearranging_keys = {{
 
 // A list's own keys followed by the rearranging keys: its critical key list.
 template <std::size_t N>
-constexpr std::array<key_code, N + rearranging_keys.size()> with_rearranging_keys(
-    const std::array<key_code, N>& own) {
+constexpr std::array<key_code, N + rearranging_keys.size()> with_rearranging_keys(const key_code (&own)[N]) {
     std::array<key_code, N + rearranging_keys.size()> keys{};
     std::size_t i = 0;
     for (key_code key : own) keys[i++] = key;

@@ -20,11 +20,11 @@ int channel_select = 1;
 namespace {
 
 
-// The keys that end the list's own loop and come back to the command loop:
-// the main screen's own, then those that rearrange the rows.
-constexpr std::array<key_code, 12> own_keys = {key::f1,    key::enter, key::del, key::f10, key::alt_f, key::alt_r,
-                                               key::alt_o, key::alt_h, key::f3,  key::f2,  key::alt_x, key::keypad_del};
-constexpr auto main_keys = with_rearranging_keys(own_keys);
+// The keys that end the list's own loop and come back to the command loop.
+constexpr key_code main_keys[] = {key::f1, key::enter, key::del, key::f10, key::alt_f, key::alt_r,
+                                  key::alt_o,   key::alt_h,      key::f3,  key::f2,  key::alt_x, key::keypad_del};
+// ... and those that rearrange the rows.
+constexpr auto main_list_keys = with_rearranging_keys(main_keys);
 
 constexpr int list_height = 9;
 
@@ -57,7 +57,8 @@ bool command(key_code key) {
 }  // namespace
 
 void run_app(std::string_view file) {
-    Dialog dialog = create_dialog(1, 1, 12, 50, filename, main_keys.data(), static_cast<int>(main_keys.size()));
+    Dialog dialog = create_dialog(1, 1, 12, 50, filename, main_list_keys.data(),
+                                  static_cast<int>(main_list_keys.size()));
     put_dialog(dialog, 1, 1, column_header);
     List list = create_list(dialog, 2, 1, list_height, 48, channel_list.data(), channel_count, &channel_start,
                             &channel_select, "");

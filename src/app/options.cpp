@@ -117,7 +117,7 @@ void save_com_port() {
 
 // ---- Call Channel and Send Frq. Range panels ----
 
-constexpr std::array<key_code, 5> list_keys = {key::f1, key::enter, key::del, key::keypad_del, key::esc};
+constexpr key_code list_keys[] = {key::f1, key::enter, key::del, key::keypad_del, key::esc};
 // The send ranges can be rearranged as the channels can; the call channel,
 // a single row, cannot.
 constexpr auto band_list_keys = with_rearranging_keys(list_keys);
