@@ -139,8 +139,9 @@ constexpr number_key tilde_keys[] = {
 // Keys whose Ctrl or Shift form has a code of its own: those that rearrange
 // the channel lists. They come as CSI 1;5A, CSI 2;5~, CSI 2;2~, CSI 3;2~
 // (xterm, tmux), or CSI 2^, CSI 2$, CSI 3$ and SS3 a, SS3 b (rxvt). Rows are
-// found by the plain key's scan code; 0 means the form has no code of its
-// own, nor has any key with Alt held: those stay the plain key.
+// found by the plain key's scan code, whichever form of it the table above
+// gives. A 0 is a form with no code of its own: it stays the plain key, as
+// does every key with Alt held.
 struct modified_row {
     key_code plain;
     key_code ctrl;
