@@ -1,7 +1,8 @@
 #include "app/main_screen.h"
 
-#include <iterator>
+#include <array>
 
+#include "app/list_keys.h"
 #include "app/menus.h"
 #include "cua/list.h"
 #include "files/open_save.h"
@@ -22,6 +23,10 @@ namespace {
 // The keys that end the list's own loop and come back to the command loop.
 constexpr key_code main_keys[] = {key::f1, key::enter, key::del, key::f10, key::alt_f, key::alt_r,
                                   key::alt_o,   key::alt_h,      key::f3,  key::f2,  key::alt_x, key::keypad_del};
+// ... and those that rearrange the rows.
+constexpr auto main_list_keys = with_rearranging_keys(main_keys);
+
+constexpr int list_height = 9;
 
 // Its bars line up with the column bars of the channel rows below it.
 constexpr const char* column_header = " Channel \xB3 Recv_Frq \xB3 Send_Frq \xB3 MODE  \xB3 POWER";
@@ -44,7 +49,7 @@ bool command(key_code key) {
     case key::alt_o: return menu_system(3) == 0;
     case key::alt_h: return menu_system(4) == 0;
     case key::alt_x: return true;
-    default: break;
+    default: rearrange(key, {table_id::channels, channel_start, channel_select, list_height}); break;
     }
     return false;
 }
@@ -52,9 +57,10 @@ bool command(key_code key) {
 }  // namespace
 
 void run_app(std::string_view file) {
-    Dialog dialog = create_dialog(1, 1, 12, 50, filename, main_keys, static_cast<int>(std::size(main_keys)));
+    Dialog dialog = create_dialog(1, 1, 12, 50, filename, main_list_keys.data(),
+                                  static_cast<int>(main_list_keys.size()));
     put_dialog(dialog, 1, 1, column_header);
-    List list = create_list(dialog, 2, 1, 9, 48, channel_list.data(), channel_count, &channel_start,
+    List list = create_list(dialog, 2, 1, list_height, 48, channel_list.data(), channel_count, &channel_start,
                             &channel_select, "");
     if (!file.empty()) open_file(file);
     while (!(command(dialog_list(list)) && are_you_sure_dialog())) {

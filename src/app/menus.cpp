@@ -13,6 +13,7 @@
 #include "cua/help_hook.h"
 #include "radio/transfer.h"
 #include "tables/channel_table.h"
+#include "tables/undo.h"
 
 namespace eep {
 
@@ -169,9 +170,12 @@ int run_pull_downs(int index) {
 // ---- Commands ----
 
 // New drops only the memory channels; the call channel and the send ranges
-// stay, yet the tables count as saved afterwards.
+// stay, yet the tables count as saved afterwards. Undo stops here in both
+// lists.
 void new_command() {
-    if (are_you_sure_dialog() == 1) new_channel_list();
+    if (are_you_sure_dialog() != 1) return;
+    new_channel_list();
+    forget_changes();
 }
 
 struct menu_command {

@@ -3,9 +3,12 @@
 #include <array>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "app/list_keys.h"
 #include "app/startup.h"
 #include "cua/button.h"
 #include "cua/dialog.h"
@@ -115,6 +118,9 @@ void save_com_port() {
 // ---- Call Channel and Send Frq. Range panels ----
 
 constexpr key_code list_keys[] = {key::f1, key::enter, key::del, key::keypad_del, key::esc};
+// The send ranges can be rearranged as the channels can; the call channel,
+// a single row, cannot.
+constexpr auto band_list_keys = with_rearranging_keys(list_keys);
 
 // 0x11 0xC4 0xD9 draw the Enter key.
 constexpr std::string_view list_hints = " |F1| Help  |Del| Blank Channel  |\x11\xC4\xD9| Edit  |ESC| Exit  ";
@@ -134,11 +140,13 @@ struct list_panel {
     int* select;
     void (*edit)(int slot);
     void (*blank)(int slot);
+    std::span<const key_code> keys;
+    std::optional<table_id> rearranging;
 };
 
 void run_list_panel(const list_panel& panel) {
-    Dialog dialog = create_dialog(3, 10, panel.height, panel.width, panel.title, list_keys,
-                                  static_cast<int>(std::size(list_keys)));
+    Dialog dialog = create_dialog(3, 10, panel.height, panel.width, panel.title, panel.keys.data(),
+                                  static_cast<int>(panel.keys.size()));
     put_dialog(dialog, 1, 1, panel.header);
     List list = create_list(dialog, 2, 1, panel.list_height, panel.list_width, panel.rows, panel.count, panel.start,
                             panel.select, "");
@@ -150,7 +158,10 @@ void run_list_panel(const list_panel& panel) {
             case key::enter: panel.edit(slot); break;
             case key::del: case key::keypad_del: panel.blank(slot); break;
             case key::f1: call_help(""); break;
-            default: break;
+            default:
+                if (panel.rearranging)
+                    rearrange(key, {*panel.rearranging, *panel.start, *panel.select, panel.list_height});
+                break;
             }
         }
     }
@@ -187,13 +198,14 @@ void com_port_panel() {
 void call_option() {
     run_list_panel({4, 40, "Call Channel", "  Recv_Frq \xB3 Send_Frq \xB3 MODE  \xB3 POWER", call_list.data(),
                     call_count, 1, 38, &call_start, &call_select, [](int) { edit_call(); },
-                    [](int) { blank_call(); }});
+                    [](int) { blank_call(); }, list_keys, std::nullopt});
 }
 
 void band_option() {
     // "High_Edqe" is the header as users of the program know it; keep its spelling.
     run_list_panel({13, 35, "Send Frq. Range", " Band No \xB3 Low_Edge \xB3 High_Edqe", band_list.data(),
-                    band_count, 10, 33, &band_start, &band_select, edit_band, blank_band});
+                    band_count, 10, 33, &band_start, &band_select, edit_band, blank_band, band_list_keys,
+                    table_id::bands});
 }
 
 }  // namespace eep

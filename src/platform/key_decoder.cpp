@@ -113,9 +113,8 @@ constexpr key_code delete_byte_key = key::backspace;  // 0x7F, see above
 // are the numeric keypad's, which types digits here).
 //
 // CSI sequences (ESC [ ... final) by their final byte. Parameters carry only
-// modifiers here (CSI 1;5A is Ctrl-Up): the program has no use for Shift,
-// Ctrl or Alt on these keys, so modified keys are the unmodified key.
-// Shift-Tab is the one modified key with a code of its own.
+// modifiers here (CSI 1;5A is Ctrl-Up): a modified key is the plain key,
+// except Shift-Tab and the rows of modified_keys below.
 struct final_key {
     char final;
     key_code key;
@@ -142,6 +141,25 @@ constexpr number_key tilde_keys[] = {
     {11, key::f1},       {12, key::f2},       {13, key::f3},  {14, key::f4},  // rxvt
     {15, key::f5},       {17, key::f6},       {18, key::f7},  {19, key::f8},
     {20, key::f9},       {21, key::f10},      {23, 0x8500},   {24, 0x8600},  // F11, F12
+};
+
+// Keys whose Ctrl or Shift form has a code of its own: those that rearrange
+// the channel lists. They come as CSI 1;5A, CSI 2;5~, CSI 2;2~, CSI 3;2~
+// (xterm, tmux), or CSI 2^, CSI 2$, CSI 3$ and SS3 a, SS3 b (rxvt). Rows are
+// found by the plain key's scan code, whichever form of it the table above
+// gives. A 0 is a form with no code of its own: it stays the plain key, as
+// does every key with Alt held.
+struct modified_row {
+    key_code plain;
+    key_code ctrl;
+    key_code shift;
+};
+
+constexpr modified_row modified_keys[] = {
+    {key::up, key::ctrl_up, 0},
+    {key::down, key::ctrl_down, 0},
+    {key::insert, key::ctrl_insert, key::shift_insert},
+    {key::del, 0, key::shift_del},
 };
 
 // The Linux console's F1-F5: ESC [ [ A ... ESC [ [ E.
@@ -202,7 +220,7 @@ constexpr final_key ss3_keys[] = {
     {'H', key::grey_home}, {'F', key::grey_end},
     {'P', key::f1},        {'Q', key::f2},        {'R', key::f3},         {'S', key::f4},
     {'M', key::keypad_enter},
-    {'a', key::grey_up},   {'b', key::grey_down}, {'c', key::grey_right}, {'d', key::grey_left},  // rxvt Ctrl-arrows
+    {'a', key::ctrl_up},   {'b', key::ctrl_down}, {'c', key::grey_right}, {'d', key::grey_left},  // rxvt Ctrl-arrows
     {'j', typed('*')}, {'k', typed('+')}, {'l', typed(',')}, {'m', typed('-')},
     {'n', typed('.')}, {'o', typed('/')}, {'X', typed('=')},
     {'p', typed('0')}, {'q', typed('1')}, {'r', typed('2')}, {'s', typed('3')},
@@ -240,6 +258,28 @@ constexpr modifiers alt_held{false, true, false};
 modifiers modifiers_from(unsigned parameter) {
     unsigned bits = parameter > 0 ? parameter - 1 : 0;
     return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+}
+
+// A cursor-block key with the modifiers held.
+key_code with_modifiers(key_code plain, modifiers held) {
+    if (held.alt) return plain;
+    for (const modified_row& row : modified_keys) {
+        if ((row.plain & 0xFF00) != (plain & 0xFF00)) continue;
+        if (held.ctrl && row.ctrl != 0) return row.ctrl;
+        if (held.shift && !held.ctrl && row.shift != 0) return row.shift;
+    }
+    return plain;
+}
+
+// What a CSI key's second parameter (CSI 1;5A, CSI 2;2~) or rxvt's final
+// byte ($ Shift, ^ Ctrl, @ Ctrl-Shift) says is held.
+modifiers key_modifiers(unsigned count, unsigned parameter, char final) {
+    switch (final) {
+    case '$': return {true, false, false};
+    case '^': return {false, false, true};
+    case '@': return {true, false, true};
+    default: return count > 1 ? modifiers_from(parameter) : modifiers{};
+    }
 }
 
 bool is_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -342,7 +382,9 @@ step numbered_key(const parameters& p, char final, std::size_t used) {
     if (final == '~' && number == modified_other_key_number && p.count == 3) {
         return take(used, modified_key(p.values[2], modifiers_from(p.values[1])));
     }
-    return take(used, find_key(tilde_keys, number));
+    const std::optional<key_code> key = find_key(tilde_keys, number);
+    if (!key) return take(used);
+    return take(used, with_modifiers(*key, key_modifiers(p.count, p.values[1], final)));
 }
 
 // A complete CSI sequence: mouse and focus reports, terminal replies and
@@ -356,8 +398,11 @@ step csi_key(std::string_view params, char final, std::size_t used) {
     case 'u':  // CSI character ; modifiers u
         if (params.empty()) return take(used);
         return take(used, modified_key(p.values[0], modifiers_from(p.count > 1 ? p.values[1] : 1)));
-    default:
-        return take(used, find_key(csi_keys, final));
+    default: {
+        const std::optional<key_code> key = find_key(csi_keys, final);
+        if (!key) return take(used);
+        return take(used, with_modifiers(*key, key_modifiers(p.count, p.values[1], final)));
+    }
     }
 }
 

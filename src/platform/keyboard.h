@@ -54,6 +54,23 @@ inline constexpr key_code grey_pgup = 0x49E0;
 inline constexpr key_code grey_pgdn = 0x51E0;
 inline constexpr key_code keypad_insert = 0x5230;
 inline constexpr key_code keypad_del = 0x532E;
+// The keys that rearrange the rows of the channel and send-range lists.
+// Ctrl-Up, Ctrl-Down and Ctrl-Ins are the PC's codes (0xE0 in the low byte
+// from the grey keys). The PC gives Shift-Ins and Shift-Del no codes of
+// their own, so these two take unused extended codes.
+inline constexpr key_code ctrl_up = 0x8D00;
+inline constexpr key_code ctrl_down = 0x9100;
+inline constexpr key_code ctrl_insert = 0x9200;
+inline constexpr key_code grey_ctrl_up = 0x8DE0;
+inline constexpr key_code grey_ctrl_down = 0x91E0;
+inline constexpr key_code grey_ctrl_insert = 0x92E0;
+inline constexpr key_code shift_insert = 0xA700;
+inline constexpr key_code shift_del = 0xA800;
+inline constexpr key_code ctrl_d = 0x2004;
+inline constexpr key_code ctrl_u = 0x1615;
+inline constexpr key_code ctrl_v = 0x2F16;
+inline constexpr key_code ctrl_x = 0x2D18;
+inline constexpr key_code ctrl_y = 0x1519;
 // Alt with a letter or digit: the key's scan code with no character. Buttons,
 // radio sets and menus also turn a typed letter into its Alt code.
 inline constexpr key_code alt_a = 0x1E00;

@@ -16,6 +16,7 @@
 #include "radio/port_offer.h"
 #include "radio/serial_link.h"
 #include "stdpanel/error.h"
+#include "tables/undo.h"
 
 namespace eep {
 
@@ -369,6 +370,7 @@ void read_all() {
         return;
     }
     decode_image(image);
+    forget_changes();  // the tables are the radio's now: undo stops here
     keep_backup(image, "read");
 }
 

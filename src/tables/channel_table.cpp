@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "stdpanel/confirm.h"
+#include "tables/undo.h"
 
 namespace eep {
 
@@ -91,8 +92,10 @@ std::string blank_band_row(int number) {
     return format_row("  %3.3d   \xB3          \xB3          ", number);
 }
 
+// A new table has nothing to undo: no step of the old one may reach it.
 void new_channel_list() {
     for (int i = 0; i < channel_count; ++i) channel_list[static_cast<std::size_t>(i)] = blank_channel_row(i);
+    forget_changes(table_id::channels);
     is_saved = 1;
 }
 
@@ -103,6 +106,7 @@ void new_call_list() {
 
 void new_band_list() {
     for (int i = 0; i < band_count; ++i) band_list[static_cast<std::size_t>(i)] = blank_band_row(i);
+    forget_changes(table_id::bands);
     is_saved = 1;
 }
 
@@ -145,14 +149,13 @@ bool is_blank_band(std::string_view band) { return !has_value_at(band, band_blan
 namespace {
 
 constexpr int question_row = 8;
-constexpr const char* blank_question = "Blank Channel?";
 
 bool slot_in_range(int number, int count) { return number >= 0 && number < count; }
 
 // Replaces a row with its blank form once the user agrees.
 void blank_row(std::string& row, bool (*is_blank)(std::string_view), std::string blank) {
     if (is_blank(row)) return;
-    if (!confirmation_panel(question_row, blank_question)) return;
+    if (!confirmation_panel(question_row, blank_channel_question)) return;
     row = std::move(blank);
     is_saved = 0;
 }
@@ -161,14 +164,18 @@ void blank_row(std::string& row, bool (*is_blank)(std::string_view), std::string
 
 void blank_channel(int number) {
     if (!slot_in_range(number, channel_count)) return;
+    const table_rows before = rows_of(table_id::channels);
     blank_row(channel_list[static_cast<std::size_t>(number)], is_blank_channel, blank_channel_row(number));
+    note_change(table_id::channels, number, before);
 }
 
 void blank_call() { blank_row(call_list[0], is_blank_call, blank_call_row()); }
 
 void blank_band(int number) {
     if (!slot_in_range(number, band_count)) return;
+    const table_rows before = rows_of(table_id::bands);
     blank_row(band_list[static_cast<std::size_t>(number)], is_blank_band, blank_band_row(number));
+    note_change(table_id::bands, number, before);
 }
 
 namespace {

@@ -81,6 +81,8 @@ void merge_call(std::string& call, std::string_view rev_frq, std::string_view se
                 int mode_select, int power_select);
 void merge_band(std::string& band, int number, std::string_view rev_frq, std::string_view send_frq);
 
+inline constexpr const char* blank_channel_question = "Blank Channel?";
+
 // Blank one row after asking "Blank Channel?"; nothing is asked when the row
 // is blank already. A Yes clears the row (keeping its number) and marks the
 // tables unsaved.

@@ -14,6 +14,7 @@
 #include "cua/string_field.h"
 #include "tables/channel_table.h"
 #include "tables/frequency.h"
+#include "tables/undo.h"
 
 namespace eep {
 
@@ -317,9 +318,11 @@ void edit_channel(int number) {
     int mode_select = 1, power_select = 1;
     split_channel(row, rev_frq, send_frq, mode_select, power_select);
     if (channel_panel(number, rev_frq, send_frq, mode_select, power_select) == 0) return;
+    const table_rows before = rows_of(table_id::channels);
     install_row(row, [&](std::string& built) {
         merge_channel(built, number, rev_frq, send_frq, mode_select, power_select);
     });
+    note_change(table_id::channels, number, before);
 }
 
 void edit_call() {
@@ -337,7 +340,28 @@ void edit_band(int number) {
     std::string low_edge = band_default, high_edge = band_default;
     split_band(row, low_edge, high_edge);
     if (band_panel(number, low_edge, high_edge) == 0) return;
+    const table_rows before = rows_of(table_id::bands);
     install_row(row, [&](std::string& built) { merge_band(built, number, low_edge, high_edge); });
+    note_change(table_id::bands, number, before);
+}
+
+std::string channel_row_for_slot(std::string_view row, int number) {
+    if (is_blank_channel(row)) return blank_channel_row(number);
+    std::string rev_frq = channel_default, send_frq = channel_default;
+    int mode_select = 1, power_select = 1;
+    split_channel(row, rev_frq, send_frq, mode_select, power_select);
+    std::string built;
+    merge_channel(built, number, rev_frq, send_frq, mode_select, power_select);
+    return built;
+}
+
+std::string band_row_for_slot(std::string_view row, int number) {
+    if (is_blank_band(row)) return blank_band_row(number);
+    std::string low_edge = band_default, high_edge = band_default;
+    split_band(row, low_edge, high_edge);
+    std::string built;
+    merge_band(built, number, low_edge, high_edge);
+    return built;
 }
 
 }  // namespace eep

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace eep {
 
@@ -16,5 +17,11 @@ void edit_band(int number);
 int channel_panel(int number, std::string& rev_frq, std::string& send_frq, int& mode_select, int& power_select);
 int call_panel(std::string& rev_frq, std::string& send_frq, int& mode_select, int& power_select);
 int band_panel(int number, std::string& low_edge, std::string& high_edge);
+
+// The row for slot number built from row's fields as its edit panel builds
+// one accepted unchanged; a blank row stays blank. A row moved or pasted is
+// rebuilt this way, so it carries the number of its new slot.
+std::string channel_row_for_slot(std::string_view row, int number);
+std::string band_row_for_slot(std::string_view row, int number);
 
 }  // namespace eep

@@ -298,6 +298,8 @@ constexpr program_request program_requests[] = {
     {"CONFIRM%Channel Table Not Saved.  Are You Sure?", "F1 in the unsaved-changes question"},
     {"CONFIRM%File Exists.  Overwrite?", "F1 in the overwrite question"},
     {"CONFIRM%Blank Channel?", "F1 in the blank channel question"},
+    {"CONFIRM%Channel In Use.  Overwrite?", "F1 in the question before a paste replaces a row"},
+    {"CONFIRM%Remove Channel?", "F1 in the question before Ctrl-Y takes a row out"},
 };
 
 TEST_F(HelpFilesTest, EveryChapterTheProgramAsksForIsThere) {

@@ -237,7 +237,7 @@ TEST(KeyDecoderTerminals, Xterm) {
         {"PgUp", "\x1b[5~", {key::grey_pgup}},          {"PgDn", "\x1b[6~", {key::grey_pgdn}},
         {"Shift-Tab", "\x1b[Z", {key::shift_tab}},
         {"keypad Enter", "\x1bOM", {key::keypad_enter}},
-        {"Ctrl-Up", "\x1b[1;5A", {key::grey_up}},       {"Shift-Left", "\x1b[1;2D", {key::grey_left}},
+        {"Ctrl-Up", "\x1b[1;5A", {key::ctrl_up}},      {"Shift-Left", "\x1b[1;2D", {key::grey_left}},
         {"Alt-Home", "\x1b[1;3H", {key::grey_home}},    {"Ctrl-End", "\x1b[1;5F", {key::grey_end}},
         {"Shift-F1", "\x1b[1;2P", {key::f1}},      {"Ctrl-F4", "\x1b[1;5S", {key::f4}},
         {"Shift-F5", "\x1b[15;2~", {key::f5}},     {"Ctrl-PgDn", "\x1b[6;5~", {key::grey_pgdn}},
@@ -285,8 +285,8 @@ TEST(KeyDecoderTerminals, Rxvt) {
         {"F5 CSI 15~", "\x1b[15~", {key::f5}},
         {"Home CSI 7~", "\x1b[7~", {key::grey_home}},   {"End CSI 8~", "\x1b[8~", {key::grey_end}},
         {"Shift-Up CSI a", "\x1b[a", {key::grey_up}},   {"Shift-Left CSI d", "\x1b[d", {key::grey_left}},
-        {"Ctrl-Up SS3 a", "\x1bOa", {key::grey_up}},    {"Ctrl-Right SS3 c", "\x1bOc", {key::grey_right}},
-        {"Shift-Insert CSI 2$", "\x1b[2$", {key::insert}},
+        {"Ctrl-Up SS3 a", "\x1bOa", {key::ctrl_up}},    {"Ctrl-Right SS3 c", "\x1bOc", {key::grey_right}},
+        {"Shift-Insert CSI 2$", "\x1b[2$", {key::shift_insert}},
         {"Ctrl-Delete CSI 3^", "\x1b[3^", {key::del}},
         {"Ctrl-F1 CSI 11^", "\x1b[11^", {key::f1}},
         {"Ctrl-Shift-PgUp CSI 5@", "\x1b[5@", {key::grey_pgup}},
@@ -311,15 +311,15 @@ TEST(KeyDecoderTerminals, TheCursorBlockGivesTheGreyCodes) {
         std::vector<std::string> forms;
     };
     const cursor_key cursor_keys[] = {
-        {"Up", 0x48E0, {"\x1b[A", "\x1bOA", "\x1b[1;5A", "\x1b[a", "\x1bOa", "\x1b\x1b[A"}},
-        {"Down", 0x50E0, {"\x1b[B", "\x1bOB", "\x1b[1;2B", "\x1b[b", "\x1bOb"}},
+        {"Up", 0x48E0, {"\x1b[A", "\x1bOA", "\x1b[1;2A", "\x1b[a", "\x1b\x1b[A"}},
+        {"Down", 0x50E0, {"\x1b[B", "\x1bOB", "\x1b[1;2B", "\x1b[b"}},
         {"Left", 0x4BE0, {"\x1b[D", "\x1bOD", "\x1b[1;3D", "\x1b[d", "\x1bOd"}},
         {"Right", 0x4DE0, {"\x1b[C", "\x1bOC", "\x1b[1;5C", "\x1b[c", "\x1bOc"}},
         {"Home", 0x47E0, {"\x1b[H", "\x1bOH", "\x1b[1~", "\x1b[7~", "\x1b[1;5H", "\x1b[7^"}},
         {"End", 0x4FE0, {"\x1b[F", "\x1bOF", "\x1b[4~", "\x1b[8~", "\x1b[1;5F", "\x1b[8$"}},
         {"PgUp", 0x49E0, {"\x1b[5~", "\x1b[5;5~", "\x1b[5@"}},
         {"PgDn", 0x51E0, {"\x1b[6~", "\x1b[6;2~", "\x1b[6^"}},
-        {"Insert", 0x5200, {"\x1b[2~", "\x1b[2;5~", "\x1b[2$"}},
+        {"Insert", 0x5200, {"\x1b[2~", "\x1b[2;3~"}},
         {"Delete", 0x5300, {"\x1b[3~", "\x1b[3;5~", "\x1b[3^"}},
     };
     for (const cursor_key& k : cursor_keys) {
@@ -327,6 +327,42 @@ TEST(KeyDecoderTerminals, TheCursorBlockGivesTheGreyCodes) {
         for (const std::string& form : k.forms) rows.push_back({k.name, form, {k.code}});
         expect_rows(rows);
     }
+}
+
+// The keys that rearrange the lists have codes of their own with Ctrl or
+// Shift held; every other modifier, and these keys with Alt, still give the
+// plain key.
+TEST(KeyDecoderTerminals, CtrlAndShiftFormsOfTheRearrangingKeys) {
+    expect_rows({
+        {"Ctrl-Up, xterm and tmux", "\x1b[1;5A", {key::ctrl_up}},
+        {"Ctrl-Down, xterm and tmux", "\x1b[1;5B", {key::ctrl_down}},
+        {"Ctrl-Shift-Up", "\x1b[1;6A", {key::ctrl_up}},
+        {"Ctrl-Insert CSI 2;5~", "\x1b[2;5~", {key::ctrl_insert}},
+        {"Shift-Insert CSI 2;2~", "\x1b[2;2~", {key::shift_insert}},
+        {"Shift-Delete CSI 3;2~", "\x1b[3;2~", {key::shift_del}},
+        {"rxvt Ctrl-Up SS3 a", "\x1bOa", {key::ctrl_up}},
+        {"rxvt Ctrl-Down SS3 b", "\x1bOb", {key::ctrl_down}},
+        {"rxvt Ctrl-Insert CSI 2^", "\x1b[2^", {key::ctrl_insert}},
+        {"rxvt Shift-Insert CSI 2$", "\x1b[2$", {key::shift_insert}},
+        {"rxvt Shift-Delete CSI 3$", "\x1b[3$", {key::shift_del}},
+        {"rxvt Ctrl-Shift-Insert CSI 2@", "\x1b[2@", {key::ctrl_insert}},
+        {"Shift-Up: Up", "\x1b[1;2A", {key::grey_up}},
+        {"Alt-Up: Up", "\x1b[1;3A", {key::grey_up}},
+        {"Ctrl-Alt-Down: Down", "\x1b[1;7B", {key::grey_down}},
+        {"Alt-Insert: Insert", "\x1b[2;3~", {key::insert}},
+        {"Ctrl-Delete: Delete", "\x1b[3;5~", {key::del}},
+        {"rxvt Shift-Up CSI a: Up", "\x1b[a", {key::grey_up}},
+        {"rxvt Ctrl-Delete CSI 3^: Delete", "\x1b[3^", {key::del}},
+        {"Ctrl-Right: Right", "\x1b[1;5C", {key::grey_right}},
+        {"Ctrl-PgUp: PgUp", "\x1b[5;5~", {key::grey_pgup}},
+        // The names the lists use for the Ctrl-letters every terminal sends.
+        {"Ctrl-U", "\x15", {key::ctrl_u}},
+        {"Ctrl-D", "\x04", {key::ctrl_d}},
+        {"Ctrl-C", "\x03", {key::ctrl_c}},
+        {"Ctrl-V", "\x16", {key::ctrl_v}},
+        {"Ctrl-X", "\x18", {key::ctrl_x}},
+        {"Ctrl-Y", "\x19", {key::ctrl_y}},
+    });
 }
 
 TEST(KeyDecoderTerminals, SeveralKeysInOneRead) {

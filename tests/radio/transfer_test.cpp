@@ -9,6 +9,7 @@
 
 #include "radio/serial_link.h"
 #include "radio/transfer_fixture.h"
+#include "tables/undo.h"
 
 namespace eep {
 namespace {
@@ -135,6 +136,28 @@ TEST_F(Transfer, ReadReplacesTheTablesOnlyAfterTheLastPage) {
     EXPECT_EQ(box.sent, acks(static_cast<int>(page_count)));
     EXPECT_TRUE(keys.panels.empty());
     EXPECT_EQ(is_saved, 0);
+}
+
+// Undo stops at a complete read: no step of the old tables may reach the
+// radio's. A read stopped by a key changed nothing and keeps them.
+TEST_F(Transfer, OnlyACompleteReadEndsTheUndoHistories) {
+    radio_holds_known_tables();
+    const table_rows channels_before = rows_of(table_id::channels);
+    merge_channel(channel_list[3], 3, "003.6000", "003.6000", 1, 1);
+    note_change(table_id::channels, 3, channels_before);
+    const table_rows bands_before = rows_of(table_id::bands);
+    merge_band(band_list[1], 1, "003.5000", "003.8000");
+    note_change(table_id::bands, 1, bands_before);
+
+    keys.press_when = [] { return true; };
+    read_all();
+    EXPECT_EQ(undo_steps(table_id::channels), 1u);
+    EXPECT_EQ(undo_steps(table_id::bands), 1u);
+
+    box.press_ptt();
+    read_all();
+    EXPECT_EQ(undo_steps(table_id::channels), 0u);
+    EXPECT_EQ(undo_steps(table_id::bands), 0u);
 }
 
 TEST_F(Transfer, ReadShowsThePttRequestThenEachPage) {
