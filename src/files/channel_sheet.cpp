@@ -207,60 +207,56 @@ std::string html_text(std::string_view text) {
     return out;
 }
 
-// Sized so that a header, the call channel and send ranges and two columns
-// of 50 channels take about 240 mm: within the 259 mm that Letter leaves
-// between margins of 10 mm, and A4 more.
+// Sized so that the title, the call channel beside the send ranges and 50
+// lines of channels take about 240 mm: within the 259 mm that Letter leaves
+// between margins of 10 mm, and A4 more. Each list is one table of two
+// halves side by side, which every browser lays out alike.
 constexpr const char* page_style =
     "@page { size: auto; margin: 10mm; }\n"
     "html { background: #fff; color: #000; }\n"
     "body { margin: 0; font: 9pt/1.2 sans-serif; }\n"
-    "header { display: flex; justify-content: space-between; align-items: baseline; gap: 4mm;\n"
+    "header { display: flex; justify-content: space-between; align-items: baseline;\n"
     "  border-bottom: 0.75pt solid #000; margin-bottom: 2mm; }\n"
-    "h1 { font-size: 11pt; margin: 0; overflow-wrap: anywhere; }\n"
+    "h1 { font-size: 11pt; margin: 0 4mm 0 0; overflow-wrap: anywhere; }\n"
     "header p { margin: 0; white-space: nowrap; }\n"
     "h2 { font-size: 9pt; margin: 0 0 0.5mm; }\n"
     "p.none { margin: 0; font-style: italic; }\n"
-    ".row { display: flex; flex-wrap: wrap; align-items: flex-start; gap: 2mm 8mm; margin-bottom: 3mm; }\n"
+    ".top { display: flex; align-items: flex-start; margin-bottom: 3mm; }\n"
+    ".top section { margin-right: 10mm; }\n"
     "table { border-collapse: collapse; break-inside: avoid; page-break-inside: avoid; }\n"
     "th, td { padding: 0 3mm 0 0; text-align: left; white-space: nowrap; }\n"
     "th { border-bottom: 0.5pt solid #000; }\n"
     "td { font-family: monospace, monospace; font-size: 9pt; }\n"
+    ".half { padding-left: 7mm; }\n"
     "tbody tr:nth-child(5n) td { border-bottom: 0.5pt solid #999; }\n";
 
-void cells(std::string& out, std::initializer_list<std::string_view> texts, const char* tag) {
+void cell(std::string& out, const char* tag, std::string_view text, bool starts_half) {
+    out += std::string("<") + tag + (starts_half ? " class=\"half\">" : ">") + html_text(text) + "</" + tag + ">";
+}
+
+// One table row: cells of the left half, then of the right when there is
+// one.
+void cells(std::string& out, const char* tag, const std::vector<std::string>& left,
+           const std::vector<std::string>& right = {}) {
     out += "<tr>";
-    for (std::string_view text : texts) out += std::string("<") + tag + ">" + html_text(text) + "</" + tag + ">";
+    for (const std::string& text : left) cell(out, tag, text, false);
+    for (std::size_t i = 0; i < right.size(); ++i) cell(out, tag, right[i], i == 0);
     out += "</tr>\n";
 }
 
-void channel_table(std::string& out, const std::vector<sheet_channel>& channels, std::size_t from, std::size_t to) {
-    out += "<table>\n<thead>";
-    cells(out, {"Ch.", "Receive", "Send", "Mode", "Power"}, "th");
-    out += "</thead>\n<tbody>\n";
-    for (std::size_t n = from; n < to; ++n) {
-        const sheet_channel& c = channels[n];
-        cells(out, {c.number, c.rev, c.send, c.mode, c.power}, "td");
-    }
-    out += "</tbody>\n</table>\n";
-}
+std::vector<std::string> fields(const sheet_channel& c) { return {c.number, c.rev, c.send, c.mode, c.power}; }
+std::vector<std::string> fields(const sheet_band& b) { return {b.number, b.low, b.high}; }
 
-void band_table(std::string& out, const std::vector<sheet_band>& bands, std::size_t from, std::size_t to) {
-    out += "<table>\n<thead>";
-    cells(out, {"Band", "Low edge", "High edge"}, "th");
-    out += "</thead>\n<tbody>\n";
-    for (std::size_t n = from; n < to; ++n) cells(out, {bands[n].number, bands[n].low, bands[n].high}, "td");
-    out += "</tbody>\n</table>\n";
-}
-
-// Both halves of a list, side by side.
+// A list in two halves side by side, the first read downwards first.
 template <typename Item>
-void halves(std::string& out, const std::vector<Item>& items,
-            void (*table)(std::string&, const std::vector<Item>&, std::size_t, std::size_t)) {
-    const std::size_t left = left_column_length(items.size());
-    out += "<div class=\"row\">\n";
-    table(out, items, 0, left);
-    if (left < items.size()) table(out, items, left, items.size());
-    out += "</div>\n";
+void two_halves(std::string& out, const std::vector<std::string>& header, const std::vector<Item>& items) {
+    const std::size_t rows = left_column_length(items.size());
+    out += "<table>\n<thead>";
+    cells(out, "th", header, items.size() > 1 ? header : std::vector<std::string>{});
+    out += "</thead>\n<tbody>\n";
+    for (std::size_t row = 0; row < rows; ++row)
+        cells(out, "td", fields(items[row]), row + rows < items.size() ? fields(items[row + rows]) : std::vector<std::string>{});
+    out += "</tbody>\n</table>\n";
 }
 
 }  // namespace
@@ -277,16 +273,17 @@ std::string channel_sheet_html(const sheet_title& title, const sheet_tables& tab
         "</head>\n"
         "<body>\n"
         "<header><h1>QM-358 channels: " + name + "</h1><p>" + html_text(title.date) + "</p></header>\n"
-        "<div class=\"row\">\n"
+        "<div class=\"top\">\n"
         "<section>\n<h2>Call channel</h2>\n";
     const std::vector<sheet_channel> call = call_in_use(tables);
     if (call.empty()) {
         out += "<p class=\"none\">none</p>\n";
     } else {
+        const sheet_channel& c = call.front();
         out += "<table>\n<thead>";
-        cells(out, {"Receive", "Send", "Mode", "Power"}, "th");
+        cells(out, "th", {"Receive", "Send", "Mode", "Power"});
         out += "</thead>\n<tbody>\n";
-        cells(out, {call.front().rev, call.front().send, call.front().mode, call.front().power}, "td");
+        cells(out, "td", {c.rev, c.send, c.mode, c.power});
         out += "</tbody>\n</table>\n";
     }
     out += "</section>\n<section>\n<h2>Send ranges</h2>\n";
@@ -294,13 +291,13 @@ std::string channel_sheet_html(const sheet_title& title, const sheet_tables& tab
     if (bands.empty())
         out += "<p class=\"none\">none</p>\n";
     else
-        halves(out, bands, band_table);
+        two_halves(out, {"Band", "Low edge", "High edge"}, bands);
     out += "</section>\n</div>\n<section>\n<h2>Channels</h2>\n";
     const std::vector<sheet_channel> channels = channels_in_use(tables);
     if (channels.empty())
         out += "<p class=\"none\">none in use</p>\n";
     else
-        halves(out, channels, channel_table);
+        two_halves(out, {"Ch.", "Receive", "Send", "Mode", "Power"}, channels);
     out += "</section>\n</body>\n</html>\n";
     return out;
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -128,8 +129,8 @@ TEST_F(ChannelSheet, BlankRowsAreLeftOut) {
     EXPECT_EQ(lines[7], "000  003.6000  003.6000  LSB  HIGH      097  021.2000  021.2000  USB  HIGH");
 
     const std::string page = html();
-    EXPECT_EQ(count(page, "<td>"), 2 * 5 + 3u) << "two channels and one band";
-    EXPECT_NE(page.find("<td>097</td>"), std::string::npos);
+    EXPECT_EQ(count(page, "<td"), 2 * 5 + 3u) << "two channels and one band";
+    EXPECT_NE(page.find("<td class=\"half\">097</td>"), std::string::npos);
     EXPECT_NE(page.find("<td>007</td><td>021.0000</td><td>021.4500</td>"), std::string::npos);
 }
 
@@ -187,29 +188,34 @@ TEST_F(ChannelSheet, HtmlIsSelfContained) {
     EXPECT_TRUE(page.starts_with("<!doctype html>\n"));
     EXPECT_TRUE(page.ends_with("</html>\n"));
     for (const char* outside : {"<script", "<link", "<img", "<iframe", "<object", "src=", "href=", "url(", "@import",
-                                "http:", "https:", "javascript:", " on"}) {
+                                "http:", "https:", "javascript:"}) {
         EXPECT_EQ(page.find(outside), std::string::npos) << outside;
     }
+    EXPECT_FALSE(std::regex_search(page, std::regex("\\son[a-z]+\\s*="))) << "an event handler";
     EXPECT_NE(page.find("<style>\n@page {"), std::string::npos);
     expect_no_controls(page);
 }
 
-// The layout that keeps 100 channels on one page: two tables of 50, the
-// ten send ranges as two of five beside the call channel.
-TEST_F(ChannelSheet, HtmlOfAFullTableIsTwoColumnsOfFifty) {
+// The layout that keeps 100 channels on one page: one table of 50 lines,
+// two channels on each, read downwards; the ten send ranges as five lines
+// beside the call channel.
+TEST_F(ChannelSheet, HtmlOfAFullTableIsTwoHalvesOfFifty) {
     fill();
     const std::string page = html();
     const std::size_t channels_at = page.find("<h2>Channels</h2>");
     ASSERT_NE(channels_at, std::string::npos);
     const std::string top = page.substr(0, channels_at);
     const std::string bottom = page.substr(channels_at);
-    EXPECT_EQ(count(top, "<table>"), 3u);
-    EXPECT_EQ(count(top, "<tr>"), 3 + 1 + 10u);
-    EXPECT_EQ(count(bottom, "<table>"), 2u);
-    const std::size_t second = bottom.find("<table>", bottom.find("<table>") + 1);
-    EXPECT_EQ(count(bottom.substr(0, second), "<tr>"), 1 + 50u);
-    EXPECT_EQ(count(bottom.substr(second), "<tr>"), 1 + 50u);
-    EXPECT_NE(bottom.substr(second).find("<td>050</td>"), std::string::npos);
+    EXPECT_EQ(count(top, "<table>"), 2u);
+    EXPECT_EQ(count(top, "<tr>"), 2 + 1 + 5u);
+    EXPECT_EQ(count(bottom, "<table>"), 1u);
+    EXPECT_EQ(count(bottom, "<tr>"), 1 + 50u);
+    EXPECT_EQ(count(bottom, "<td>"), 100 * 5 - 50u) << "the cell that begins the right half has its class";
+    EXPECT_NE(bottom.find("<tr><td>000</td><td>007.1000</td><td>007.1000</td><td>LSB</td><td>HIGH</td>"
+                          "<td class=\"half\">050</td>"),
+              std::string::npos);
+    EXPECT_NE(top.find("<tr><td>004</td><td>001.8000</td><td>029.7000</td><td class=\"half\">009</td>"),
+              std::string::npos);
     EXPECT_NE(page.find("<header><h1>QM-358 channels: HF.TXT</h1><p>saved 2026-12-12 16:30</p></header>"),
               std::string::npos);
 }
