@@ -117,7 +117,7 @@ constexpr const char* help_text =
 constexpr const char* exit_status_text =
     "Exit status: 0 success, 1 the work failed (--diff: the tables differ;\n"
     "--lint: warnings), 2 wrong arguments or a file that cannot be read (--lint:\n"
-    "or is not a good table file), 130 interrupted.\n";
+    "also a table file with a fault), 130 interrupted.\n";
 
 using arguments = std::vector<std::string>;
 
