@@ -444,6 +444,16 @@ std::string sheet_date(const input_file& file) {
     return saved ? "saved " + local_date_time(*saved) : "printed " + local_date_time(time_now());
 }
 
+// The path as given, with the file's own name as it is on disk: "hf.txt"
+// that found HF.TXT is titled HF.TXT, not with the whole path found.
+std::string sheet_name(const input_file& file) {
+    if (file.host == standard_input_name) return "standard input";
+    const std::size_t folder_end = file.given.find_last_of("/\\");
+    const std::size_t name_start = file.host.rfind('/');
+    return (folder_end == std::string::npos ? "" : file.given.substr(0, folder_end + 1)) +
+           file.host.substr(name_start == std::string::npos ? 0 : name_start + 1);
+}
+
 int print_command(command_context& context, const arguments& args) {
     command_words words;
     std::string problem = parse_words("--print", args, {"--html"}, words);
@@ -453,7 +463,7 @@ int print_command(command_context& context, const arguments& args) {
     if (!find_inputs(context, inputs)) return exit_trouble;
     if (int status = load_tables(context, inputs[0]); status != exit_ok) return status;
     const input_file& file = inputs[0];
-    const sheet_title title{file.host == standard_input_name ? "standard input" : file.host, sheet_date(file)};
+    const sheet_title title{sheet_name(file), sheet_date(file)};
     const sheet_tables tables{call_list, band_list, channel_list};
     context.out << (words.html ? channel_sheet_html(title, tables) : channel_sheet_text(title, tables));
     return exit_ok;

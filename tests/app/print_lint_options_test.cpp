@@ -124,12 +124,14 @@ TEST_F(PrintAndLint, PrintShowsTheFileAndWhenItWasSaved) {
     }
 }
 
-// The file whose name matches ignoring case is the one printed, and its
-// own name is on the sheet.
+// The file whose name matches ignoring case is the one printed; the sheet
+// names it by the path as given, with the file's own name.
 TEST_F(PrintAndLint, InputsAreFoundWhateverTheirCase) {
-    const run_result printed = run({"--print", file("warned.txt")});
+    fs::create_directory(file("Radio"));
+    fs::copy_file(file("WARNED.TXT"), file("Radio/HF.TXT"));
+    const run_result printed = run({"--print", file("radio/hf.txt")});
     EXPECT_EQ(printed.status, 0) << printed.err;
-    EXPECT_TRUE(printed.out.starts_with("QM-358 channels: " + file("WARNED.TXT") + " ")) << first_line(printed.out);
+    EXPECT_TRUE(printed.out.starts_with("QM-358 channels: " + file("radio/HF.TXT") + " ")) << first_line(printed.out);
     EXPECT_EQ(run({"--lint", file("clean.txt")}).status, 0);
 }
 
