@@ -13,7 +13,7 @@
 namespace eep {
 namespace {
 
-struct channel_spec {
+struct channel_data {
     int slot;
     const char* rev;
     const char* send;
@@ -21,7 +21,7 @@ struct channel_spec {
     int power = 1;  // HIGH
 };
 
-struct band_spec {
+struct band_data {
     int slot;
     const char* low;
     const char* high;
@@ -34,14 +34,14 @@ struct tables {
     std::array<std::string, band_count> bands;
     std::array<std::string, channel_count> channels;
 
-    tables(const std::vector<band_spec>& band_specs, const std::vector<channel_spec>& channel_specs,
-           std::optional<channel_spec> call_spec = std::nullopt) {
+    tables(const std::vector<band_data>& band_data_list, const std::vector<channel_data>& channel_data_list,
+           std::optional<channel_data> call_data = std::nullopt) {
         for (int n = 0; n < band_count; ++n) bands[static_cast<std::size_t>(n)] = blank_band_row(n);
         for (int n = 0; n < channel_count; ++n) channels[static_cast<std::size_t>(n)] = blank_channel_row(n);
-        for (const band_spec& b : band_specs) merge_band(bands[static_cast<std::size_t>(b.slot)], b.slot, b.low, b.high);
-        for (const channel_spec& c : channel_specs)
+        for (const band_data& b : band_data_list) merge_band(bands[static_cast<std::size_t>(b.slot)], b.slot, b.low, b.high);
+        for (const channel_data& c : channel_data_list)
             merge_channel(channels[static_cast<std::size_t>(c.slot)], c.slot, c.rev, c.send, c.mode, c.power);
-        if (call_spec) merge_call(call[0], call_spec->rev, call_spec->send, call_spec->mode, call_spec->power);
+        if (call_data) merge_call(call[0], call_data->rev, call_data->send, call_data->mode, call_data->power);
     }
 
     std::vector<std::string> warnings() const { return band_plan_warnings(call, bands, channels); }
@@ -49,7 +49,7 @@ struct tables {
 
 using lines = std::vector<std::string>;
 
-const std::vector<band_spec> forty_metres{{2, "007.0000", "007.3000"}};
+const std::vector<band_data> forty_metres{{2, "007.0000", "007.3000"}};
 
 std::string outside(const std::string& name, const std::string& send) {
     return name + ": send " + send + " is outside every send range; the radio will not transmit there";
@@ -57,8 +57,8 @@ std::string outside(const std::string& name, const std::string& send) {
 
 struct rule_case {
     const char* name;
-    std::vector<band_spec> bands;
-    std::vector<channel_spec> channels;
+    std::vector<band_data> bands;
+    std::vector<channel_data> channels;
     lines want;
 };
 
@@ -100,7 +100,7 @@ TEST(BandCheck, NoSendRangeAtAllIsOneLine) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(tables(c.bands, c.channels).warnings(), c.want);
     }
-    EXPECT_EQ(tables({}, {}, channel_spec{0, "014.2000", "014.2000"}).warnings(), lines{none}) << "the call channel";
+    EXPECT_EQ(tables({}, {}, channel_data{0, "014.2000", "014.2000"}).warnings(), lines{none}) << "the call channel";
 }
 
 // Edges the wrong way round: the range holds nothing, so a channel between
@@ -126,7 +126,7 @@ TEST(BandCheck, LowEdgeAboveHighEdge) {
 }
 
 TEST(BandCheck, ReceiveAndSendMoreThanOneMegahertzApart) {
-    const std::vector<band_spec> wide{{0, "001.0000", "030.0000"}};
+    const std::vector<band_data> wide{{0, "001.0000", "030.0000"}};
     const rule_case cases[] = {
         {"exactly 1 MHz above", wide, {{7, "007.1000", "008.1000"}}, {}},
         {"exactly 1 MHz below", wide, {{7, "008.1000", "007.1000"}}, {}},
@@ -150,7 +150,7 @@ std::string same(int slot, int first) {
 }
 
 TEST(BandCheck, ChannelsAlike) {
-    const std::vector<band_spec> wide{{0, "001.0000", "030.0000"}};
+    const std::vector<band_data> wide{{0, "001.0000", "030.0000"}};
     const rule_case cases[] = {
         {"same but power", wide, {{1, "014.2000", "014.2000", 2, 1}, {2, "014.2000", "014.2000", 2, 2}}, {same(2, 1)}},
         {"other mode", wide, {{1, "014.2000", "014.2000", 2}, {2, "014.2000", "014.2000", 1}}, {}},
@@ -181,7 +181,7 @@ TEST(BandCheck, ChannelsAlike) {
 TEST(BandCheck, TheCallChannelAndTheOrderOfLines) {
     const tables t({{2, "007.0000", "007.3000"}, {6, "014.3500", "014.0000"}},
                    {{1, "007.1000", "007.1000"}, {8, "007.1000", "009.0000"}, {9, "007.1000", "009.0000"}},
-                   channel_spec{0, "007.1000", "003.6000"});
+                   channel_data{0, "007.1000", "003.6000"});
     EXPECT_EQ(t.warnings(),
               (lines{
                   outside("call channel", "003.6000"),
@@ -193,7 +193,7 @@ TEST(BandCheck, TheCallChannelAndTheOrderOfLines) {
                   "channel 009: receive 007.1000 and send 009.0000 are 1.9000 MHz apart",
                   same(9, 8),
               }));
-    EXPECT_TRUE(tables(forty_metres, {{1, "007.1000", "007.1000"}}, channel_spec{0, "007.1000", "007.1000"})
+    EXPECT_TRUE(tables(forty_metres, {{1, "007.1000", "007.1000"}}, channel_data{0, "007.1000", "007.1000"})
                     .warnings()
                     .empty());
 }
