@@ -254,8 +254,10 @@ void two_halves(std::string& out, const std::vector<std::string>& header, const 
     out += "<table>\n<thead>";
     cells(out, "th", header, items.size() > 1 ? header : std::vector<std::string>{});
     out += "</thead>\n<tbody>\n";
-    for (std::size_t row = 0; row < rows; ++row)
-        cells(out, "td", fields(items[row]), row + rows < items.size() ? fields(items[row + rows]) : std::vector<std::string>{});
+    for (std::size_t row = 0; row < rows; ++row) {
+        const bool right = row + rows < items.size();
+        cells(out, "td", fields(items[row]), right ? fields(items[row + rows]) : std::vector<std::string>{});
+    }
     out += "</tbody>\n</table>\n";
 }
 

@@ -160,7 +160,8 @@ TEST_F(InputFiles, SheetAndCheckOfStandardInput) {
     const test::child_outcome piped = test::run_in_child([&] {
         int link[2];
         const std::string contents = read_bytes(sample_file);
-        if (::pipe(link) != 0 || ::write(link[1], contents.data(), contents.size()) != static_cast<ssize_t>(contents.size()))
+        if (::pipe(link) != 0) return std::string("no pipe");
+        if (::write(link[1], contents.data(), contents.size()) != static_cast<ssize_t>(contents.size()))
             return std::string("no pipe");
         ::close(link[1]);
         ::dup2(link[0], STDIN_FILENO);

@@ -31,7 +31,9 @@ protected:
     void channel(int n, const char* rev, const char* send, int mode, int power) {
         merge_channel(channels[static_cast<std::size_t>(n)], n, rev, send, mode, power);
     }
-    void band(int n, const char* low, const char* high) { merge_band(bands[static_cast<std::size_t>(n)], n, low, high); }
+    void band(int n, const char* low, const char* high) {
+        merge_band(bands[static_cast<std::size_t>(n)], n, low, high);
+    }
 
     // A table as full as it gets.
     void fill() {

@@ -38,7 +38,8 @@ struct tables {
            std::optional<channel_data> call_data = std::nullopt) {
         for (int n = 0; n < band_count; ++n) bands[static_cast<std::size_t>(n)] = blank_band_row(n);
         for (int n = 0; n < channel_count; ++n) channels[static_cast<std::size_t>(n)] = blank_channel_row(n);
-        for (const band_data& b : band_data_list) merge_band(bands[static_cast<std::size_t>(b.slot)], b.slot, b.low, b.high);
+        for (const band_data& b : band_data_list)
+            merge_band(bands[static_cast<std::size_t>(b.slot)], b.slot, b.low, b.high);
         for (const channel_data& c : channel_data_list)
             merge_channel(channels[static_cast<std::size_t>(c.slot)], c.slot, c.rev, c.send, c.mode, c.power);
         if (call_data) merge_call(call[0], call_data->rev, call_data->send, call_data->mode, call_data->power);
