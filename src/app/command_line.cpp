@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -11,11 +12,13 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "files/channel_sheet.h"
 #include "files/chirp_csv.h"
 #include "files/table_file.h"
 #include "platform/dos_fs.h"
 #include "platform/file_identity.h"
 #include "platform/file_io.h"
+#include "platform/file_time.h"
 #include "platform/interrupt.h"
 #include "platform/port_config.h"
 #include "platform/program_paths.h"
@@ -25,6 +28,7 @@
 #include "radio/headless_transfer.h"
 #include "radio/image_codec.h"
 #include "radio/table_diff.h"
+#include "tables/band_check.h"
 #include "tables/channel_table.h"
 
 #ifndef EEP_VERSION_TEXT
@@ -46,6 +50,8 @@ constexpr const char* usage_text =
     "       eep -h | --help | -V | --version\n"
     "       eep --check FILE...\n"
     "       eep --diff A B\n"
+    "       eep --lint FILE\n"
+    "       eep --print FILE [--html]\n"
     "       eep --to-image FILE IMG [--force]\n"
     "       eep --from-image IMG FILE [--force]\n"
     "       eep --write FILE [--verify] [--wait SECONDS] [--port DEVICE]\n"
@@ -65,6 +71,15 @@ constexpr const char* help_text =
     "  eep --diff A B              print the rows that differ between A and B, each\n"
     "                              a table file or a memory image, as the radio\n"
     "                              holds them: \"channel 012: OLD -> NEW\"\n"
+    "  eep --lint FILE             warn before a write: a channel that sends outside\n"
+    "                              every send range, a range whose low edge is above\n"
+    "                              its high edge, two channels with the same\n"
+    "                              frequencies and mode, receive and send more than\n"
+    "                              1 MHz apart; one line each, exit 1 if any\n"
+    "  eep --print FILE [--html]   a channel sheet to print: the call channel, the\n"
+    "                              send ranges and the channels in use, titled with\n"
+    "                              the file's name and when it was saved; 80 columns\n"
+    "                              of text, or with --html one A4 or Letter page\n"
     "  eep --to-image FILE IMG     write the radio's 2048-byte memory image of FILE\n"
     "                              to IMG\n"
     "  eep --from-image IMG FILE   write the tables held in the memory image IMG to\n"
@@ -100,8 +115,9 @@ constexpr const char* help_text =
     "that matches ignoring case; - is standard input. Only regular files of at\n";
 
 constexpr const char* exit_status_text =
-    "Exit status: 0 success, 1 the work failed (--diff: the tables differ),\n"
-    "2 wrong arguments or a file that cannot be read, 130 interrupted.\n";
+    "Exit status: 0 success, 1 the work failed (--diff: the tables differ;\n"
+    "--lint: warnings), 2 wrong arguments or a file that cannot be read (--lint:\n"
+    "also a table file with a fault), 130 interrupted.\n";
 
 using arguments = std::vector<std::string>;
 
@@ -249,6 +265,7 @@ struct command_words {
     std::vector<std::string> files;
     bool force = false;
     bool verify = false;
+    bool html = false;
     std::string port;   // empty: the port of "EEP.CFG"
     std::string trace;  // empty: EEP_TRACE
     std::string base;   // empty: no base
@@ -287,6 +304,10 @@ std::string parse_words(std::string_view command, const arguments& args, std::in
         }
         if (word == "--verify") {
             words.verify = true;
+            continue;
+        }
+        if (word == "--html") {
+            words.html = true;
             continue;
         }
         const bool has_value = ++i < args.size() && !args[i].empty();
@@ -408,6 +429,56 @@ int diff_command(command_context& context, const arguments& args) {
     if (!radio_rows(context, inputs[0], old_rows) || !radio_rows(context, inputs[1], new_rows)) return exit_trouble;
     const std::vector<std::string> lines = row_differences(old_rows, new_rows);
     for (const std::string& line : lines) context.out << line << "\n";
+    return lines.empty() ? exit_ok : exit_failure;
+}
+
+// --- Sheet and band-plan check ------------------------------------------
+
+// The date on a sheet is when its file was last saved: the sheet stands for
+// that file, whenever it is printed. Only a pipe, which has no such date,
+// gets the time of printing.
+std::string sheet_date(const input_file& file) {
+    const std::optional<std::int64_t> saved = file.host == standard_input_name
+                                                  ? standard_input_modification_time()
+                                                  : modification_time(file.host);
+    return saved ? "saved " + local_date_time(*saved) : "printed " + local_date_time(time_now());
+}
+
+// The path as given, with the file's own name as it is on disk: "hf.txt"
+// that found HF.TXT is titled HF.TXT, not with the whole path found.
+std::string sheet_name(const input_file& file) {
+    if (file.host == standard_input_name) return "standard input";
+    const std::size_t folder_end = file.given.find_last_of("/\\");
+    const std::size_t name_start = file.host.rfind('/');
+    return (folder_end == std::string::npos ? "" : file.given.substr(0, folder_end + 1)) +
+           file.host.substr(name_start == std::string::npos ? 0 : name_start + 1);
+}
+
+int print_command(command_context& context, const arguments& args) {
+    command_words words;
+    std::string problem = parse_words("--print", args, {"--html"}, words);
+    if (problem.empty() && words.files.size() != 1) problem = "--print takes a table file";
+    if (!problem.empty()) return usage_error(context, problem);
+    std::vector<input_file> inputs{{words.files[0], "", file_kind::table}};
+    if (!find_inputs(context, inputs)) return exit_trouble;
+    if (int status = load_tables(context, inputs[0]); status != exit_ok) return status;
+    const input_file& file = inputs[0];
+    const sheet_title title{sheet_name(file), sheet_date(file)};
+    const sheet_tables tables{call_list, band_list, channel_list};
+    context.out << (words.html ? channel_sheet_html(title, tables) : channel_sheet_text(title, tables));
+    return exit_ok;
+}
+
+// Like --diff: 0 clean, 1 warnings, 2 trouble, a faulty table file included.
+int lint_command(command_context& context, const arguments& args) {
+    command_words words;
+    std::string problem = parse_words("--lint", args, {}, words);
+    if (problem.empty() && words.files.size() != 1) problem = "--lint takes a table file";
+    if (!problem.empty()) return usage_error(context, problem);
+    std::vector<input_file> inputs{{words.files[0], "", file_kind::table}};
+    if (!find_inputs(context, inputs) || load_tables(context, inputs[0]) != exit_ok) return exit_trouble;
+    const std::vector<std::string> lines = band_plan_warnings(call_list, band_list, channel_list);
+    for (const std::string& line : lines) context.out << printable_on_terminal(line) << "\n";
     return lines.empty() ? exit_ok : exit_failure;
 }
 
@@ -712,6 +783,8 @@ constexpr option_entry options[] = {
     {"--to-image", to_image_command},
     {"--from-image", from_image_command},
     {"--diff", diff_command},
+    {"--lint", lint_command},
+    {"--print", print_command},
     {"--write", write_command},
     {"--read", read_command},
     {"--export-csv", export_csv_command},

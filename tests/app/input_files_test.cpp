@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -132,6 +134,49 @@ TEST_F(InputFiles, AnOutputThatIsStandardInputIsKept) {
     EXPECT_EQ(read_bytes(table), read_bytes(sample_file));
 }
 
+// A sheet printed from standard input is titled so; its date is that of
+// the file redirected into it, and a pipe, which has none, gets the time of
+// printing.
+TEST_F(InputFiles, SheetAndCheckOfStandardInput) {
+    const std::string table = dir.file("T.TXT");
+    std::filesystem::copy_file(sample_file, table);
+    const std::chrono::sys_seconds saved{std::chrono::seconds{1797093000}};  // 2026-12-12 16:30 UTC
+    fs::last_write_time(table, std::chrono::file_clock::from_sys(saved));
+    const test::scoped_env utc("TZ", "UTC0");
+    const run_result printed = run({"--print", "-"}, table);
+    ASSERT_TRUE(printed.finished);
+    EXPECT_EQ(printed.status, 0) << printed.err;
+    const std::string title = printed.out.substr(0, printed.out.find('\n'));
+    EXPECT_TRUE(title.starts_with("QM-358 channels: standard input ")) << title;
+    EXPECT_TRUE(title.ends_with(" saved 2026-12-12 16:30")) << title;
+
+    const run_result linted = run({"--lint", "-"}, table);
+    ASSERT_TRUE(linted.finished);
+    EXPECT_EQ(linted.status, 1);
+    EXPECT_EQ(linted.out,
+              "channel 002: send 005.0000 is outside every send range; the radio will not transmit there\n"
+              "channel 005: send 010.0000 is outside every send range; the radio will not transmit there\n");
+
+    const test::child_outcome piped = test::run_in_child([&] {
+        int link[2];
+        const std::string contents = read_bytes(sample_file);
+        if (::pipe(link) != 0) return std::string("no pipe");
+        if (::write(link[1], contents.data(), contents.size()) != static_cast<ssize_t>(contents.size()))
+            return std::string("no pipe");
+        ::close(link[1]);
+        ::dup2(link[0], STDIN_FILENO);
+        std::string words[] = {"eep", "--print", "-"};
+        char* argv[] = {words[0].data(), words[1].data(), words[2].data(), nullptr};
+        std::ostringstream out, err;
+        run_command_line(3, argv, out, err);
+        return out.str().substr(0, out.str().find('\n'));
+    });
+    ASSERT_TRUE(piped.finished);
+    EXPECT_TRUE(std::regex_match(piped.output, std::regex("QM-358 channels: standard input +printed "
+                                                          "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}")))
+        << piped.output;
+}
+
 TEST_F(InputFiles, WhatIsNotARegularFileIsRefusedAtOnce) {
     const std::string out = dir.file("out.txt");
     for (const std::string& input : {pipe, std::string("/dev/zero")}) {
@@ -143,6 +188,8 @@ TEST_F(InputFiles, WhatIsNotARegularFileIsRefusedAtOnce) {
             {"--import-csv", input, out},
             {"--import-csv", csv, out, "--base", input},
             {"--write", input, "--port", dir.file("no-port")},
+            {"--print", input},
+            {"--lint", input},
         };
         for (const std::vector<std::string>& words : runs) {
             SCOPED_TRACE(words[0] + " " + input);
