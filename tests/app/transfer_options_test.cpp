@@ -143,10 +143,11 @@ TEST_F(TransferOptions, CtrlCDuringAWriteSaysWhatTheRadioHolds) {
         box.on_page_stored = [](int page) {
             if (page == 64) std::raise(SIGINT);
         };
+        // The clock is asked for every byte of the read; the count lives
+        // as long as the run that asks.
+        int asked = 0;
         if (c.during_read_back) {
             box.on_page_stored = nullptr;
-            // The clock is asked for every byte of the read.
-            int asked = 0;
             set_wait_clock([&asked, this] {
                 if (++asked == 200) std::raise(SIGINT);
                 return now;
