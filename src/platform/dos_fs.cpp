@@ -17,6 +17,9 @@
 #include <set>
 #include <utility>
 
+#include "platform/environment.h"
+#include "platform/local_time.h"
+
 namespace eep {
 
 namespace {
@@ -97,8 +100,8 @@ void load_drives() {
         }
         std::string name = "EEP_DRIVE_";
         name += static_cast<char>('A' + drive);
-        const char* value = std::getenv(name.c_str());
-        if (value == nullptr || *value == '\0') continue;
+        const std::string value = environment_value(name.c_str());
+        if (value.empty()) continue;
         state.exists = true;
         state.root = absolute_root(value);
     }
@@ -487,9 +490,7 @@ void show_entry(dos_find& f) {
     f.host_name = entry.host_name;
     f.attrib = entry.attrib;
     f.size = entry.size;
-    std::time_t time = static_cast<std::time_t>(entry.mtime);
-    std::tm local {};
-    ::localtime_r(&time, &local);
+    const std::tm local = local_time(static_cast<std::time_t>(entry.mtime));
     f.year = local.tm_year + 1900;
     f.month = local.tm_mon + 1;
     f.day = local.tm_mday;

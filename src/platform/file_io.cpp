@@ -5,16 +5,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 #include <vector>
 
+#include "platform/descriptor_io.h"
+#include "platform/local_time.h"
 #include "platform/process.h"
 #include "platform/program_paths.h"
 
@@ -48,29 +51,17 @@ std::string resolve_link(const std::string& path) {
     return resolved;
 }
 
-bool write_bytes(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-// write_bytes, with what the test seams ask for half-way through.
+// write_fully, with what the test seams ask for half-way through.
 bool write_all(int fd, std::string_view data) {
-    if (injected_write_error == 0 && !injected_hook) return write_bytes(fd, data);
+    if (injected_write_error == 0 && !injected_hook) return write_fully(fd, data);
     const std::string_view first = data.substr(0, data.size() / 2);
-    if (!write_bytes(fd, first)) return false;
+    if (!write_fully(fd, first)) return false;
     if (injected_write_error != 0) {
         errno = std::exchange(injected_write_error, 0);
         return false;
     }
     std::exchange(injected_hook, nullptr)();
-    return write_bytes(fd, data.substr(first.size()));
+    return write_fully(fd, data.substr(first.size()));
 }
 
 void sync_directory(const std::string& directory) {
@@ -200,15 +191,6 @@ private:
     std::string path_;
 };
 
-std::string local_stamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
-}
-
 }  // namespace
 
 int write_rescue_file(std::string_view name, std::string_view extension, std::string_view contents,
@@ -216,7 +198,7 @@ int write_rescue_file(std::string_view name, std::string_view extension, std::st
     if (!ensure_config_dir()) return EACCES;
     const std::string folder = rescue_directory();
     if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return errno;
-    const std::string stem = folder + std::string(name) + "-" + local_stamp();
+    const std::string stem = folder + std::string(name) + "-" + file_name_time(time_now());
     for (int n = 1; n < 100; ++n) {
         copy = stem + (n > 1 ? "-" + std::to_string(n) : "") + std::string(extension);
         int fd = -1;
@@ -230,7 +212,7 @@ int write_rescue_file(std::string_view name, std::string_view extension, std::st
             return errno;
         }
         int error = 0;
-        if (!write_bytes(fd, contents) || ::fsync(fd) != 0) error = errno;
+        if (!write_fully(fd, contents) || ::fsync(fd) != 0) error = errno;
         if (::close(fd) != 0 && error == 0) error = errno;
         ending_signals_held held;
         if (error != 0) ::unlink(copy.c_str());
@@ -274,7 +256,7 @@ save_status write_in_place(const std::string& path, std::string_view data, int r
         return {};
     }
     // The old contents back where they were; the copy stays all the same.
-    if (::lseek(fd, 0, SEEK_SET) == 0 && write_bytes(fd, old)) {
+    if (::lseek(fd, 0, SEEK_SET) == 0 && write_fully(fd, old)) {
         [[maybe_unused]] const int truncated = ::ftruncate(fd, static_cast<off_t>(old.size()));
         ::fsync(fd);
     }
@@ -311,19 +293,52 @@ read_status read_standard_input(std::string& data) { return read_to_end(STDIN_FI
 
 std::string rescue_directory() { return config_dir() + "rescue/"; }
 
-std::vector<folder_file> regular_files_in(const std::string& folder) {
+std::vector<folder_file> regular_files_in(const std::string& folder, links how) {
     std::vector<folder_file> files;
     DIR* directory = ::opendir(folder.c_str());
     if (directory == nullptr) return files;
+    const int flags = how == links::followed ? 0 : AT_SYMLINK_NOFOLLOW;
     while (const dirent* entry = ::readdir(directory)) {
         struct stat info {};
-        if (::fstatat(::dirfd(directory), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+        if (::fstatat(::dirfd(directory), entry->d_name, &info, flags) == 0 && S_ISREG(info.st_mode))
             files.push_back({entry->d_name, static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
                                                 info.st_mtim.tv_nsec});
     }
     ::closedir(directory);
     return files;
 }
+
+bool is_folder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool make_folder(const std::string& folder, std::string& reason) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (is_folder(folder)) return true;
+    reason = error ? error.message() : "Cannot create " + folder;
+    return false;
+}
+
+bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+// O_NONBLOCK only for the open: a FIFO nobody reads fails at once (ENXIO)
+// instead of holding the caller up.
+std::unique_ptr<appending_file> appending_file::open(const std::string& path, std::string& reason) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    if (fd < 0) {
+        reason = reason_of(errno);
+        return nullptr;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return std::unique_ptr<appending_file>(new appending_file(fd));
+}
+
+appending_file::~appending_file() { ::close(fd_); }
+
+void appending_file::append(std::string_view text) { write_fully(fd_, text); }
 
 save_status write_file_safely(const std::string& requested_path, std::string_view data) {
     const std::string path = resolve_link(requested_path);

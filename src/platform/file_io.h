@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,9 +80,42 @@ struct folder_file {
     std::string name;
     std::int64_t modified = 0;
 };
-// The regular files directly in folder (not following links); empty when
-// it cannot be read.
-std::vector<folder_file> regular_files_in(const std::string& folder);
+// The regular files directly in folder; empty when it cannot be read. A
+// symbolic link counts as the file it leads to only when links are followed.
+enum class links { not_followed, followed };
+std::vector<folder_file> regular_files_in(const std::string& folder, links how = links::not_followed);
+
+// True when path is a folder (links followed).
+bool is_folder(const std::string& path);
+
+// Makes folder and the folders above it where they are missing: true when it
+// is a folder afterwards, else false with the system's reason ("Cannot
+// create FOLDER" when there is none).
+bool make_folder(const std::string& folder, std::string& reason);
+
+// Removes a file, or a symbolic link itself; false when that failed.
+bool remove_file(const std::string& path);
+
+// A file that is only ever added to, such as a log: each text goes to its
+// end in one write() where the system allows, so that several programs can
+// share the file line by line.
+class appending_file {
+public:
+    // Opens path for appending, created with mode 0644 when missing; null,
+    // with the system's reason, when that fails. It never waits: a FIFO that
+    // nobody reads fails at once.
+    static std::unique_ptr<appending_file> open(const std::string& path, std::string& reason);
+    ~appending_file();
+    appending_file(const appending_file&) = delete;
+    appending_file& operator=(const appending_file&) = delete;
+
+    // Adds all of text; what cannot be written is dropped.
+    void append(std::string_view text);
+
+private:
+    explicit appending_file(int fd) : fd_(fd) {}
+    int fd_;
+};
 
 // Writes contents, synced, to a new file in rescue_directory() named
 // NAME-YYYYMMDD-HHMMSS plus extension (a number added when that exists):

@@ -1,9 +1,10 @@
 #include "platform/port_config.h"
 
-#include <cstdlib>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
+#include "platform/environment.h"
 #include "platform/program_paths.h"
 
 namespace eep {
@@ -35,8 +36,8 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 
 com_device_choice com_device_of(int port) {
     const int number = port_number(port);
-    const char* variable = std::getenv(number == 2 ? "EEP_COM2" : "EEP_COM1");
-    if (variable != nullptr && *variable != '\0') return {variable, device_source::environment};
+    std::string variable = environment_value(number == 2 ? "EEP_COM2" : "EEP_COM1");
+    if (!variable.empty()) return {std::move(variable), device_source::environment};
     std::string text;
     if (read_whole_file(default_dir(ports_file), text).ok) {
         if (std::optional<std::string> device = ports_cfg_device(text, number)) {

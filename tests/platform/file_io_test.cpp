@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_identity.h"
 #include "platform/process.h"
 #include "support/child.h"
 #include "support/scratch.h"
@@ -83,6 +84,67 @@ TEST(ReadWholeFile, OnlyRegularFilesOfBoundedSizeAreRead) {
         EXPECT_EQ(done.exit_status, 0) << "ended by signal " << done.signal;
         EXPECT_EQ(done.output, c.want);
     }
+}
+
+// ---- folders ----
+
+// What each kind of entry counts as: a folder's listing and the two tests
+// of a name, links to files, folders and nowhere among them.
+TEST(Folders, ListingAndNamesTellLinksFromWhatTheyLeadTo) {
+    test::temporary_directory dir;
+    dir.write("file", "x");
+    fs::create_directory(dir.file("folder"));
+    fs::create_symlink(dir.file("file"), dir.file("file-link"));
+    fs::create_symlink(dir.file("folder"), dir.file("folder-link"));
+    fs::create_symlink(dir.file("missing"), dir.file("dangling-link"));
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+
+    auto listed = [&dir](links how) {
+        std::vector<std::string> names;
+        for (const folder_file& file : regular_files_in(dir.path, how)) names.push_back(file.name);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_EQ(listed(links::not_followed), std::vector<std::string>{"file"});
+    EXPECT_EQ(listed(links::followed), (std::vector<std::string>{"file", "file-link"}));
+
+    struct name_case {
+        const char* name;
+        bool taken;
+        bool exists;
+        bool folder;
+    };
+    const name_case cases[] = {
+        {"file", true, true, false},          {"folder", true, true, true},
+        {"file-link", true, true, false},     {"folder-link", true, true, true},
+        {"dangling-link", true, false, false}, {"pipe", true, true, false},
+        {"missing", false, false, false},
+    };
+    for (const name_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(name_taken(dir.file(c.name)), c.taken);
+        EXPECT_EQ(path_exists(dir.file(c.name)), c.exists);
+        EXPECT_EQ(is_folder(dir.file(c.name)), c.folder);
+    }
+}
+
+// A folder is made with the folders above it; where something else has its
+// name, the system's reason says why not. Removing a link leaves its file.
+TEST(Folders, AreMadeWithTheirParentsAndFilesRemovedOneByOne) {
+    test::temporary_directory dir;
+    std::string reason;
+    EXPECT_TRUE(make_folder(dir.file("a/b/c"), reason)) << reason;
+    EXPECT_TRUE(is_folder(dir.file("a/b/c")));
+    EXPECT_TRUE(make_folder(dir.file("a/b/c"), reason)) << "an existing folder is fine";
+    dir.write("in-the-way", "x");
+    EXPECT_FALSE(make_folder(dir.file("in-the-way/d"), reason));
+    EXPECT_EQ(reason, std::strerror(ENOTDIR));
+
+    fs::create_symlink(dir.file("in-the-way"), dir.file("link"));
+    EXPECT_TRUE(remove_file(dir.file("link")));
+    EXPECT_FALSE(name_taken(dir.file("link")));
+    EXPECT_TRUE(path_exists(dir.file("in-the-way")));
+    EXPECT_FALSE(remove_file(dir.file("link")));
 }
 
 TEST(ReadStandardInput, ReadsToItsEndWithinTheLimit) {
