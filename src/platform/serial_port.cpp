@@ -1,4 +1,4 @@
-#include "platform/serial_port.h"
+#include "platform/serial_tty.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -17,6 +17,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/environment.h"
 #include "platform/serial_driver.h"
 
 namespace eep {
@@ -97,6 +98,12 @@ void set_line_settings(termios& settings) {
     ::cfsetospeed(&settings, B9600);
 }
 
+int serial_timeout_ms() { return serial_timeout_from(environment_value("EEP_SERIAL_TIMEOUT_MS")); }
+
+std::unique_ptr<interruptible_serial_device> open_serial_port(const std::string& device, serial_open_error& error) {
+    return serial_port::open(device, error);
+}
+
 // The lock comes before TIOCEXCL: a port that another program holds must
 // not be made exclusive under it.
 std::unique_ptr<serial_port> serial_port::open(const std::string& device, serial_open_error& error) {
@@ -117,8 +124,7 @@ std::unique_ptr<serial_port> serial_port::open(const std::string& device, serial
         close_quietly(fd);
         return fail(error, problem, device);
     }
-    const char* timeout = std::getenv("EEP_SERIAL_TIMEOUT_MS");
-    auto port = std::unique_ptr<serial_port>(new serial_port(fd, serial_timeout_from(timeout ? timeout : "")));
+    auto port = std::unique_ptr<serial_port>(new serial_port(fd, serial_timeout_ms()));
     port->ask_for_low_latency();
     return port;
 }

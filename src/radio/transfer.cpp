@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 #include "cua/dialog.h"
@@ -280,7 +279,7 @@ port_opener set_port_opener(port_opener opener) { return std::exchange(current_o
 
 std::unique_ptr<interruptible_serial_device> open_port(const std::string& device, serial_open_error& error) {
     if (current_opener) return current_opener(device, error);
-    return serial_port::open(device, error);
+    return open_serial_port(device, error);
 }
 
 // --- The serial trace ---------------------------------------------------
@@ -297,10 +296,8 @@ std::unique_ptr<interruptible_serial_device> open_transfer_port(const port_choic
                                                                 const std::shared_ptr<serial_trace>& trace,
                                                                 serial_open_error& error) {
     if (trace) {
-        const char* timeout = std::getenv("EEP_SERIAL_TIMEOUT_MS");
         trace->note(std::string(direction == transfer_direction::write ? "write " : "read ") +
-                    port_label(port, port.device) + ", timeout " +
-                    std::to_string(serial_timeout_from(timeout ? timeout : "")) + " ms");
+                    port_label(port, port.device) + ", timeout " + std::to_string(serial_timeout_ms()) + " ms");
     }
     std::unique_ptr<interruptible_serial_device> device = open_port(port.device, error);
     if (device && device->facts().uart_type == 0 && !is_usb_serial(port.device)) {

@@ -1,4 +1,4 @@
-#include "platform/serial_port.h"
+#include "platform/serial_tty.h"
 
 #include <gtest/gtest.h>
 
