@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -625,8 +624,7 @@ void show_devices(std::ostream& out, const std::vector<serial_device_info>& devi
 // What the device of a COM port is, as far as can be told without opening
 // it.
 std::string device_state(const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) return "no such device";
+    if (!path_exists(path)) return "no such device";
     const std::optional<serial_device_info> device = serial_device_at(path);
     if (!device) return "not among the serial devices listed";
     if (device->no_hardware) return device->name + ", no hardware behind it";

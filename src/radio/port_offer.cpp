@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <filesystem>
 #include <memory>
 #include <ostream>
 
@@ -167,8 +166,8 @@ void advise_on_stream(const port_choice& port, port_trouble trouble, std::ostrea
 
 std::string adapter_row(const serial_device_info& adapter) {
     const std::string description = printable_on_screen(adapter.description());
-    const std::string name = adapter.by_id.empty() ? adapter.path
-                                                   : std::filesystem::path(adapter.by_id).filename().string();
+    const std::string name =
+        adapter.by_id.empty() ? adapter.path : adapter.by_id.substr(adapter.by_id.rfind('/') + 1);
     // One blank column at least between the two.
     return cut_or_filled(cut_or_filled(description, description_width - 1), description_width) +
            end_of(printable_on_screen(name), row_width - description_width);

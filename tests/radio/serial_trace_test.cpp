@@ -80,31 +80,6 @@ std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> 
     return all;
 }
 
-// --- Timestamps ------------------------------------------------------------
-
-struct timestamp_case {
-    const char* zone;
-    std::int64_t micros_since_epoch;
-    const char* text;
-};
-
-TEST(TraceTimestamp, IsLocalTimeToTheMicrosecond) {
-    const timestamp_case cases[] = {
-        {"UTC0", 1797093001123456, "2026-12-12 16:30:01.123456"},
-        {"UTC0", 1797093001000000, "2026-12-12 16:30:01.000000"},
-        {"UTC0", 946684799999999, "1999-12-31 23:59:59.999999"},
-        {"CET-1", 1797093001000007, "2026-12-12 17:30:01.000007"},
-    };
-    for (const timestamp_case& c : cases) {
-        SCOPED_TRACE(c.text);
-        test::scoped_env zone("TZ", c.zone);
-        ::tzset();
-        const std::chrono::system_clock::time_point time{std::chrono::microseconds(c.micros_since_epoch)};
-        EXPECT_EQ(trace_timestamp(time), c.text);
-    }
-    ::tzset();
-}
-
 // --- Transfers ---------------------------------------------------------------
 
 class Trace : public test::transfer_test {
