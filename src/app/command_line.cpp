@@ -181,16 +181,15 @@ bool find_inputs(command_context& context, std::vector<input_file>& files) {
 
 // Reads an input, or standard input for "-".
 bool read_input(command_context& context, const input_file& file, std::string& data) {
-    read_status status;
+    outcome read;
     if (file.host == standard_input_name) {
-        status = context.input_taken ? read_status{false, "standard input was read already"}
-                                     : read_standard_input(data);
+        read = context.input_taken ? outcome::failure("standard input was read already") : read_standard_input(data);
         context.input_taken = true;
     } else {
-        status = read_whole_file(file.host, data);
+        read = read_whole_file(file.host, data);
     }
-    if (!status.ok) say(context, file.given, status.reason);
-    return status.ok;
+    if (!read.ok()) say(context, file.given, read.reason());
+    return read.ok();
 }
 
 std::optional<file_identity> identity_of_input(const input_file& file) {
@@ -230,14 +229,14 @@ int load_tables(command_context& context, const input_file& file) {
 }
 
 int save_tables(command_context& context, const std::string& path) {
-    const std::string message = save_table_file(path);
-    if (message.empty()) return exit_ok;
-    return fail(context, path, message + " (" + save_reason + ")");
+    const save_outcome saved = save_table_file(path);
+    if (saved.ok()) return exit_ok;
+    return fail(context, path, std::string(save_failure_message(saved)) + " (" + saved.explained() + ")");
 }
 
 int save_bytes(command_context& context, const std::string& path, std::string_view data) {
-    const save_status status = write_file_safely(path, data);
-    return status.ok() ? exit_ok : fail(context, path, status.explained());
+    const save_outcome saved = write_file_safely(path, data);
+    return saved.ok() ? exit_ok : fail(context, path, saved.explained());
 }
 
 // --- Arguments ----------------------------------------------------------------
@@ -418,7 +417,7 @@ port_choice transfer_port(const command_words& words) {
     if (!words.port.empty()) return port_choice_from_argument(words.port);
     std::string text;
     int port = 1;
-    if (read_whole_file(default_dir("EEP.CFG"), text).ok) port = com_port_from_config(text, port);
+    if (read_whole_file(default_dir("EEP.CFG"), text).ok()) port = com_port_from_config(text, port);
     return com_port_choice(port);
 }
 
@@ -677,7 +676,7 @@ void show_files(std::ostream& out) {
     for (const place& p : places) {
         const std::string path = default_dir(p.name);
         std::string ignored;
-        const bool missing = p.must_be_readable && !read_whole_file(path, ignored).ok;
+        const bool missing = p.must_be_readable && !read_whole_file(path, ignored).ok();
         show_row(out, p.what, 14, path + (missing ? " (cannot be read)" : ""));
     }
 }

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <memory>
 #include <new>
 
@@ -47,9 +45,9 @@ bool rescue_tables(std::string& line) {
     if (!tables_would_be_lost()) return true;
     reserve.reset();
     std::string path;
-    const int error = write_rescue_file(rescue_name(filename), rescue_extension, format_table_file(), path);
-    rescue_failed = error != 0;
-    line = rescue_failed ? "eep: the unsaved tables could not be kept: " + std::string(std::strerror(error))
+    const outcome kept = write_rescue_file(rescue_name(filename), rescue_extension, format_table_file(), path);
+    rescue_failed = !kept.ok();
+    line = rescue_failed ? "eep: the unsaved tables could not be kept: " + kept.reason()
                          : "eep: the unsaved tables are kept in " + path;
     return !rescue_failed;
 }
@@ -88,7 +86,7 @@ std::string rescue_copy_to_offer(const std::vector<folder_file>& files, std::str
 std::string offer_rescue_copy() {
     const std::string folder = rescue_directory();
     std::string seen;
-    if (!read_whole_file(folder + seen_file, seen).ok) seen.clear();
+    if (!read_whole_file(folder + seen_file, seen).ok()) seen.clear();
     const std::string name = rescue_copy_to_offer(regular_files_in(folder), seen);
     if (name.empty()) return "";
     // Marked before the question: asked once, whatever happens next.

@@ -115,17 +115,15 @@ std::string shortened(const std::string& path, std::size_t room) {
 // Writes the tables through the safe writer: the old file stays whole
 // unless every byte reached the disk. True when written.
 bool write_tables(const dos_file& target) {
-    const save_status status = dos_write_file(target, format_table_file());
-    save_reason = status.explained();
-    switch (status.failure) {
-    case save_failure::none: is_saved = 1; return true;
-    case save_failure::cannot_create: error_panel(cannot_open_for_output); return false;
-    case save_failure::cannot_write: break;
+    const save_outcome saved = dos_write_file(target, format_table_file());
+    if (saved.ok()) {
+        is_saved = 1;
+        return true;
     }
-    error_panel(write_failed);
-    if (!status.rescue_copy.empty()) {
+    error_panel(save_failure_message(saved));
+    if (!saved.rescue_copy.empty()) {
         const std::string lead = "Old Contents Kept In ";
-        error_panel(lead + shortened(status.rescue_copy, panel_width - lead.size()));
+        error_panel(lead + shortened(saved.rescue_copy, panel_width - lead.size()));
     }
     return false;
 }
@@ -135,7 +133,7 @@ bool write_tables(const dos_file& target) {
 bool read_tables(const std::string& name, dos_file& found) {
     std::string contents;
     if (static_cast<int>(name.size()) > file_text_size || dos_locate_input(name, found) != 0 ||
-        !dos_read_file(found, contents).ok) {
+        !dos_read_file(found, contents).ok()) {
         error_panel(cannot_open_file);
         return false;
     }

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "platform/file_io.h"
 #include "stdpanel/error.h"
 #include "tables/channel_table.h"
 #include "tables/frequency.h"
@@ -11,7 +10,6 @@ namespace eep {
 
 std::string filename = "UNTITLED";
 std::string save_message;
-std::string save_reason;
 
 namespace {
 
@@ -235,24 +233,20 @@ std::string format_table_file() {
     return text;
 }
 
-std::string save_table_file(const std::string& path) {
-    save_status status = write_file_safely(path, format_table_file());
-    save_reason = status.explained();
-    switch (status.failure) {
-    case save_failure::none:
-        is_saved = 1;
-        return {};
-    case save_failure::cannot_create:
-        return cannot_open_for_output;
-    case save_failure::cannot_write:
-        return write_failed;
-    }
-    return write_failed;
+save_outcome save_table_file(const std::string& path) {
+    save_outcome saved = write_file_safely(path, format_table_file());
+    if (saved.ok()) is_saved = 1;
+    return saved;
+}
+
+const char* save_failure_message(const save_outcome& saved) {
+    return saved.failure == save_failure::cannot_create ? cannot_open_for_output : write_failed;
 }
 
 int save_it() {
-    save_message = save_table_file(filename);
-    return save_message.empty() ? 1 : 0;
+    const save_outcome saved = save_table_file(filename);
+    save_message = saved.ok() ? "" : save_failure_message(saved);
+    return saved.ok() ? 1 : 0;
 }
 
 table_file_lines::table_file_lines(std::string_view contents) {

@@ -182,7 +182,7 @@ void add_definition(std::string_view line) {
 
 bool open_help_file(std::string_view path, help_stream& stream) {
     std::string data;
-    if (path.empty() || !dos_read_file(path, data).ok) return false;
+    if (path.empty() || !dos_read_file(path, data).ok()) return false;
     stream = help_stream{};
     stream.text = text_mode(std::move(data));
     return true;
@@ -292,7 +292,7 @@ int get_help_info(std::string_view file, std::string_view chapter, std::string_v
 
 void load_help_global_file() {
     std::string data;
-    if (!dos_read_file(help_global_file, data).ok) return;
+    if (!dos_read_file(help_global_file, data).ok()) return;
     const std::string text = text_mode(std::move(data));
     std::string_view rest = text;
     while (!rest.empty()) {

@@ -760,7 +760,7 @@ int locate_file(std::string_view path, bool for_output, dos_file& file) {
     return EINVAL;
 }
 
-read_status read_file_at(const dos_file& file, std::string& data) { return read_whole_file(file.host, data); }
+outcome read_file_at(const dos_file& file, std::string& data) { return read_whole_file(file.host, data); }
 
 int test_output_at(const dos_file& file) {
     struct stat info {};
@@ -828,66 +828,66 @@ std::optional<int> dos_file_attributes(const dos_file& file) {
     return attributes;
 }
 
-read_status dos_read_file(const dos_file& file, std::string& data) {
-    read_status status;
+outcome dos_read_file(const dos_file& file, std::string& data) {
+    outcome status;
     device_call(file.drive, false, [&](int injected) {
         if (injected != 0) {
-            status = {false, std::strerror(injected)};
+            status = outcome::system_failure(injected);
             return injected;
         }
         status = read_file_at(file, data);
-        return status.ok ? 0 : device_error_of(status.reason, EINVAL);
+        return status.ok() ? 0 : device_error_of(status.reason(), EINVAL);
     });
     return status;
 }
 
-read_status dos_read_file(std::string_view path, std::string& data) {
-    read_status status;
+outcome dos_read_file(std::string_view path, std::string& data) {
+    outcome status;
     device_call(drive_of(path), false, [&](int injected) {
         if (injected != 0) {
-            status = {false, std::strerror(injected)};
+            status = outcome::system_failure(injected);
             return injected;
         }
         dos_file file;
         if (const int error = locate_file(path, false, file); error != 0) {
-            status = {false, std::strerror(error)};
+            status = outcome::system_failure(error);
             return error;
         }
         status = read_file_at(file, data);
-        return status.ok ? 0 : device_error_of(status.reason, EINVAL);
+        return status.ok() ? 0 : device_error_of(status.reason(), EINVAL);
     });
     return status;
 }
 
-save_status dos_write_file(const dos_file& file, std::string_view data) {
-    save_status status;
+save_outcome dos_write_file(const dos_file& file, std::string_view data) {
+    save_outcome status;
     device_call(file.drive, true, [&](int injected) {
         if (injected != 0) {
             save_failure failure = injected == EIO ? save_failure::cannot_write : save_failure::cannot_create;
-            status = {failure, std::strerror(injected), {}};
+            status = save_outcome::failed(failure, std::strerror(injected));
             return injected;
         }
         status = write_file_safely(file.host, data);
-        return status.ok() ? 0 : device_error_of(status.reason, EINVAL);
+        return status.ok() ? 0 : device_error_of(status.reason(), EINVAL);
     });
     return status;
 }
 
-save_status dos_write_file(std::string_view path, std::string_view data) {
-    save_status status;
+save_outcome dos_write_file(std::string_view path, std::string_view data) {
+    save_outcome status;
     device_call(drive_of(path), true, [&](int injected) {
         if (injected != 0) {
             save_failure failure = injected == EIO ? save_failure::cannot_write : save_failure::cannot_create;
-            status = {failure, std::strerror(injected), {}};
+            status = save_outcome::failed(failure, std::strerror(injected));
             return injected;
         }
         dos_file file;
         if (const int error = locate_file(path, true, file); error != 0) {
-            status = {save_failure::cannot_create, std::strerror(error), {}};
+            status = save_outcome::failed(save_failure::cannot_create, std::strerror(error));
             return error;
         }
         status = write_file_safely(file.host, data);
-        return status.ok() ? 0 : device_error_of(status.reason, EINVAL);
+        return status.ok() ? 0 : device_error_of(status.reason(), EINVAL);
     });
     return status;
 }

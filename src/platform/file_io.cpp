@@ -80,7 +80,7 @@ mode_t default_file_mode() {
 
 // ---- reading ----
 
-read_status read_to_end(int fd, std::string& data) {
+outcome read_to_end(int fd, std::string& data) {
     std::string text;
     std::vector<char> buffer(64 * 1024);
     for (;;) {
@@ -92,14 +92,14 @@ read_status read_to_end(int fd, std::string& data) {
                 ::poll(&ready, 1, -1);
                 continue;
             }
-            return {false, reason_of(errno)};
+            return outcome::system_failure(errno);
         }
         if (got == 0) break;
-        if (text.size() + static_cast<std::size_t>(got) > file_size_limit) return {false, reason_of(EFBIG)};
+        if (text.size() + static_cast<std::size_t>(got) > file_size_limit) return outcome::system_failure(EFBIG);
         text.append(buffer.data(), static_cast<std::size_t>(got));
     }
     data = std::move(text);
-    return {true, {}};
+    return {};
 }
 
 // Why a file of this kind and size is not read; empty when it may be.
@@ -191,10 +191,9 @@ private:
     std::string path_;
 };
 
-}  // namespace
-
-int write_rescue_file(std::string_view name, std::string_view extension, std::string_view contents,
-                      std::string& copy) {
+// 0 or the system's error.
+int write_new_rescue_file(std::string_view name, std::string_view extension, std::string_view contents,
+                          std::string& copy) {
     if (!ensure_config_dir()) return EACCES;
     const std::string folder = rescue_directory();
     if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return errno;
@@ -224,28 +223,28 @@ int write_rescue_file(std::string_view name, std::string_view extension, std::st
     return EEXIST;
 }
 
-namespace {
-
 // The old contents of a file written in place, kept in the rescue folder
 // named after the file and the time.
 int keep_rescue_copy(const std::string& of, std::string_view contents, std::string& copy) {
-    return write_rescue_file(base_name(of), ".old", contents, copy);
+    return write_new_rescue_file(base_name(of), ".old", contents, copy);
 }
+
+save_outcome failed(save_failure failure, int error) { return save_outcome::failed(failure, reason_of(error)); }
 
 // A file we may write in a folder we may not: its own bytes are rewritten.
 // `refused` is why no temporary file could be made beside it.
-save_status write_in_place(const std::string& path, std::string_view data, int refused) {
+save_outcome write_in_place(const std::string& path, std::string_view data, int refused) {
     std::string old;
     std::string copy;
-    if (!read_whole_file(path, old).ok || keep_rescue_copy(path, old, copy) != 0)
-        return {save_failure::cannot_create, reason_of(refused), {}};
+    if (!read_whole_file(path, old).ok() || keep_rescue_copy(path, old, copy) != 0)
+        return failed(save_failure::cannot_create, refused);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         const int error = fd < 0 ? errno : EINVAL;
         if (fd >= 0) ::close(fd);
         ::unlink(copy.c_str());  // nothing was written
-        return {save_failure::cannot_create, reason_of(error), {}};
+        return failed(save_failure::cannot_create, error);
     }
     int error = 0;
     if (!write_all(fd, data) || ::ftruncate(fd, static_cast<off_t>(data.size())) != 0 || ::fsync(fd) != 0)
@@ -261,7 +260,7 @@ save_status write_in_place(const std::string& path, std::string_view data, int r
         ::fsync(fd);
     }
     ::close(fd);
-    return {save_failure::cannot_write, reason_of(error), copy};
+    return save_outcome::failed(save_failure::cannot_write, reason_of(error), copy);
 }
 
 }  // namespace
@@ -269,27 +268,33 @@ save_status write_in_place(const std::string& path, std::string_view data, int r
 void inject_write_failure(int error) { injected_write_error = error; }
 void inject_while_writing(std::function<void()> hook) { injected_hook = std::move(hook); }
 
-read_status read_whole_file(const std::string& path, std::string& data) {
+outcome read_whole_file(const std::string& path, std::string& data) {
     // Judged by name first, so that no device is even opened; then by what
     // was opened, in case the name changed hands in between.
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return {false, reason_of(errno)};
+    if (::stat(path.c_str(), &info) != 0) return outcome::system_failure(errno);
     std::string refused = refusal(info);
-    if (!refused.empty()) return {false, refused};
+    if (!refused.empty()) return outcome::failure(refused);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return {false, reason_of(errno)};
-    read_status status;
+    if (fd < 0) return outcome::system_failure(errno);
+    outcome read;
     if (::fstat(fd, &info) != 0)
-        status = {false, reason_of(errno)};
+        read = outcome::system_failure(errno);
     else if (refused = refusal(info); !refused.empty())
-        status = {false, refused};
+        read = outcome::failure(refused);
     else
-        status = read_to_end(fd, data);
+        read = read_to_end(fd, data);
     ::close(fd);
-    return status;
+    return read;
 }
 
-read_status read_standard_input(std::string& data) { return read_to_end(STDIN_FILENO, data); }
+outcome write_rescue_file(std::string_view name, std::string_view extension, std::string_view contents,
+                          std::string& copy) {
+    const int error = write_new_rescue_file(name, extension, contents, copy);
+    return error == 0 ? outcome() : outcome::system_failure(error);
+}
+
+outcome read_standard_input(std::string& data) { return read_to_end(STDIN_FILENO, data); }
 
 std::string rescue_directory() { return config_dir() + "rescue/"; }
 
@@ -313,42 +318,39 @@ bool is_folder(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool make_folder(const std::string& folder, std::string& reason) {
+outcome make_folder(const std::string& folder) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (is_folder(folder)) return true;
-    reason = error ? error.message() : "Cannot create " + folder;
-    return false;
+    if (is_folder(folder)) return {};
+    return outcome::failure(error ? error.message() : "Cannot create " + folder);
 }
 
 bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 // O_NONBLOCK only for the open: a FIFO nobody reads fails at once (ENXIO)
 // instead of holding the caller up.
-std::unique_ptr<appending_file> appending_file::open(const std::string& path, std::string& reason) {
+outcome appending_file::open(const std::string& path, std::unique_ptr<appending_file>& file) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
-    if (fd < 0) {
-        reason = reason_of(errno);
-        return nullptr;
-    }
+    if (fd < 0) return outcome::system_failure(errno);
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return std::unique_ptr<appending_file>(new appending_file(fd));
+    file.reset(new appending_file(fd));
+    return {};
 }
 
 appending_file::~appending_file() { ::close(fd_); }
 
 void appending_file::append(std::string_view text) { write_fully(fd_, text); }
 
-save_status write_file_safely(const std::string& requested_path, std::string_view data) {
+save_outcome write_file_safely(const std::string& requested_path, std::string_view data) {
     const std::string path = resolve_link(requested_path);
     mode_t mode = default_file_mode();
     struct stat info {};
     bool exists = ::stat(path.c_str(), &info) == 0;
     if (exists) {
-        if (S_ISDIR(info.st_mode)) return {save_failure::cannot_create, reason_of(EISDIR), {}};
-        if (!S_ISREG(info.st_mode)) return {save_failure::cannot_create, not_a_regular_file, {}};
-        if (::access(path.c_str(), W_OK) != 0) return {save_failure::cannot_create, reason_of(errno), {}};
+        if (S_ISDIR(info.st_mode)) return failed(save_failure::cannot_create, EISDIR);
+        if (!S_ISREG(info.st_mode)) return save_outcome::failed(save_failure::cannot_create, not_a_regular_file);
+        if (::access(path.c_str(), W_OK) != 0) return failed(save_failure::cannot_create, errno);
         mode = info.st_mode & 07777;
     } else {
         struct stat link {};
@@ -359,9 +361,9 @@ save_status write_file_safely(const std::string& requested_path, std::string_vie
     if (const int error = temp.create(path); error != 0) {
         if (exists && S_ISREG(info.st_mode) && (error == EACCES || error == EPERM))
             return write_in_place(path, data, error);
-        return {save_failure::cannot_create, reason_of(error), {}};
+        return failed(save_failure::cannot_create, error);
     }
-    auto fail = [&](int error) { return save_status{save_failure::cannot_write, reason_of(error), {}}; };
+    auto fail = [](int error) { return failed(save_failure::cannot_write, error); };
     if (::fchmod(temp.fd(), mode) != 0) return fail(errno);
     if (exists && ::fchown(temp.fd(), info.st_uid, info.st_gid) != 0) {
         // Only the owner's group may be kept by an ordinary user; the mode
@@ -371,8 +373,7 @@ save_status write_file_safely(const std::string& requested_path, std::string_vie
     if (::fsync(temp.fd()) != 0) return fail(errno);
     if (const int error = temp.close(); error != 0) return fail(error);
     if (const int error = temp.move_to(path, exists); error != 0) {
-        const save_failure failure = error == EEXIST ? save_failure::cannot_create : save_failure::cannot_write;
-        return {failure, reason_of(error), {}};
+        return failed(error == EEXIST ? save_failure::cannot_create : save_failure::cannot_write, error);
     }
     sync_directory(directory_of(path));
     return {};

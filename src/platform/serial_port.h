@@ -10,7 +10,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "platform/outcome.h"
 #include "platform/serial.h"
 
 namespace eep {
@@ -55,20 +57,24 @@ int serial_timeout_from(std::string_view text);
 // The waiting time that EEP_SERIAL_TIMEOUT_MS sets for this process.
 int serial_timeout_ms();
 
-// Why a port could not be opened.
-struct serial_open_error {
-    int error = 0;       // errno; EBUSY when another program holds the port
-    std::string reason;  // in words: "Permission denied", "In use by another program"
-    std::string group;   // for EACCES: the device's group, when it has a name
+// How opening a port went. The reason is in words: "Permission denied",
+// "In use by another program".
+struct port_outcome : outcome {
+    int error = 0;      // errno; EBUSY when another program holds the port
+    std::string group;  // for EACCES: the device's group, when it has a name
+
+    static port_outcome failed(int error, std::string reason, std::string group = {}) {
+        return {outcome::failure(std::move(reason)), error, std::move(group)};
+    }
 };
 
 // True when standard error is a terminal, where progress can be redrawn in
 // place on one line.
 bool stderr_is_terminal();
 
-// Opens device for one transfer as a serial_port (platform/serial_tty.h):
-// null, with error filled, when it cannot be opened, is held by another
-// program or is not a tty.
-std::unique_ptr<interruptible_serial_device> open_serial_port(const std::string& device, serial_open_error& error);
+// Opens device into port for one transfer, as a serial_port
+// (platform/serial_tty.h); fails when it cannot be opened, is held by
+// another program or is not a tty.
+port_outcome open_serial_port(const std::string& device, std::unique_ptr<interruptible_serial_device>& port);
 
 }  // namespace eep

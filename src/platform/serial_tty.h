@@ -23,11 +23,11 @@ void set_line_settings(termios& settings);
 
 class serial_port final : public interruptible_serial_device {
 public:
-    // Opens device for this program alone, remembers its line settings and
-    // asks its driver for low latency (any answer is fine); null, with
-    // error filled, when it cannot be opened, is held by another program or
-    // is not a tty. The driver calls go through current_serial_driver().
-    static std::unique_ptr<serial_port> open(const std::string& device, serial_open_error& error);
+    // Opens device into port for this program alone, remembers its line
+    // settings and asks its driver for low latency (any answer is fine);
+    // fails when it cannot be opened, is held by another program or is not
+    // a tty. The driver calls go through current_serial_driver().
+    static port_outcome open(const std::string& device, std::unique_ptr<serial_port>& port);
     // Puts back the line settings and the low-latency flag as they were.
     ~serial_port() override;
     serial_port(const serial_port&) = delete;

@@ -88,39 +88,31 @@ void prune(const std::string& directory, const std::string& just_written) {
     for (std::size_t i = kept_others; i < others.size(); ++i) remove_file(others[i].path);
 }
 
-bool make_directory(const std::string& directory, std::string& reason) {
-    if (ensure_config_dir()) return make_folder(directory, reason);
-    if (is_folder(directory)) return true;
-    reason = "Cannot create " + directory;
-    return false;
+outcome make_directory(const std::string& directory) {
+    if (ensure_config_dir()) return make_folder(directory);
+    if (is_folder(directory)) return {};
+    return outcome::failure("Cannot create " + directory);
 }
 
 }  // namespace
 
 std::string backup_directory() { return config_dir() + "backups/"; }
 
-backup_status save_backup(const memory_image& image, std::string_view kind, std::time_t when) {
-    backup_status status;
+outcome save_backup(const memory_image& image, std::string_view kind, std::time_t when, std::string& path) {
     const std::string directory = backup_directory();
-    if (!make_directory(directory, status.reason)) return status;
-    status.path = free_name(directory, std::string(name_prefix) + file_name_time(when) + "-" + std::string(kind));
-    save_status saved =
-        write_file_safely(status.path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
-    if (!saved.ok()) {
-        status.reason = saved.reason;
-        return status;
-    }
-    status.ok = true;
-    prune(directory, status.path);
-    return status;
+    if (outcome made = make_directory(directory); !made.ok()) return made;
+    path = free_name(directory, std::string(name_prefix) + file_name_time(when) + "-" + std::string(kind));
+    const save_outcome saved =
+        write_file_safely(path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+    if (!saved.ok()) return saved;
+    prune(directory, path);
+    return {};
 }
 
-backup_status save_backup(const memory_image& image, std::string_view kind) {
-    return save_backup(image, kind, time_now());
+outcome save_backup(const memory_image& image, std::string_view kind, std::string& path) {
+    return save_backup(image, kind, time_now(), path);
 }
 
-std::string backup_failure_message(const backup_status& status) {
-    return "Backup Not Saved ( " + status.reason + " )";
-}
+std::string backup_failure_message(const outcome& failed) { return "Backup Not Saved ( " + failed.reason() + " )"; }
 
 }  // namespace eep

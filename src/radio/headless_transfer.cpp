@@ -142,23 +142,23 @@ std::unique_ptr<interruptible_serial_device> open_for_stream(const port_choice& 
                                                              std::string_view trace_option,
                                                              std::shared_ptr<serial_trace>& trace, std::ostream& err) {
     const std::string trace_file = trace_file_choice(trace_option);
-    std::string reason;
-    trace = open_trace(trace_file, reason);
-    if (!reason.empty()) say(err, trace_failure_message(trace_file, reason) + "; going on without a trace");
-    serial_open_error error;
-    std::unique_ptr<interruptible_serial_device> device = open_transfer_port(port, direction, trace, error);
-    if (!device) {
-        for (const std::string& message : port_failure_messages(port, error)) say(err, message);
-        advise_on_stream(port, trouble_opening(error, port.device), err);
+    if (const outcome traced = open_trace(trace_file, trace); !traced.ok())
+        say(err, trace_failure_message(trace_file, traced.reason()) + "; going on without a trace");
+    std::unique_ptr<interruptible_serial_device> device;
+    const port_outcome opening = open_transfer_port(port, direction, trace, device);
+    if (!opening.ok()) {
+        for (const std::string& message : port_failure_messages(port, opening)) say(err, message);
+        advise_on_stream(port, trouble_opening(opening, port.device), err);
     }
     return device;
 }
 
 // A backup that cannot be saved is reported; the transfer goes on.
 std::string keep_backup(const memory_image& image, std::string_view kind, std::ostream& err) {
-    backup_status status = save_backup(image, kind);
-    if (!status.ok) say(err, backup_failure_message(status));
-    return status.ok ? status.path : "";
+    std::string path;
+    const outcome saved = save_backup(image, kind, path);
+    if (!saved.ok()) say(err, backup_failure_message(saved));
+    return saved.ok() ? path : "";
 }
 
 // A transfer stopped by Ctrl-C or by the wait running out, in the trace.

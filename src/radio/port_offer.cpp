@@ -121,8 +121,8 @@ void list_adapters(const std::vector<serial_device_info>& adapters, std::ostream
 
 }  // namespace
 
-port_trouble trouble_opening(const serial_open_error& error, const std::string& device) {
-    switch (error.error) {
+port_trouble trouble_opening(const port_outcome& opening, const std::string& device) {
+    switch (opening.error) {
     case ENOENT: case ENODEV: case ENXIO: return port_trouble::not_there;
     case EACCES: case EPERM: case EBUSY: return port_trouble::none;
     default: break;

@@ -22,12 +22,6 @@ std::string trace_file_choice(std::string_view option) {
     return environment_value("EEP_TRACE");
 }
 
-std::unique_ptr<serial_trace> serial_trace::open(const std::string& path, std::string& reason) {
-    std::unique_ptr<appending_file> file = appending_file::open(path, reason);
-    if (!file) return nullptr;
-    return std::unique_ptr<serial_trace>(new serial_trace(std::move(file)));
-}
-
 void serial_trace::line(std::string_view text) {
     std::string whole = log_time_now();
     whole += ' ';
@@ -38,10 +32,13 @@ void serial_trace::line(std::string_view text) {
 
 void serial_trace::note(std::string_view text) { line("# " + std::string(text)); }
 
-std::shared_ptr<serial_trace> open_trace(const std::string& path, std::string& reason) {
-    reason.clear();
-    if (path.empty()) return nullptr;
-    return serial_trace::open(path, reason);
+outcome open_trace(const std::string& path, std::shared_ptr<serial_trace>& trace) {
+    trace.reset();
+    if (path.empty()) return {};
+    std::unique_ptr<appending_file> file;
+    const outcome opened = appending_file::open(path, file);
+    if (opened.ok()) trace = std::make_shared<serial_trace>(std::move(file));
+    return opened;
 }
 
 void traced_serial_device::send_byte(std::uint8_t byte) {

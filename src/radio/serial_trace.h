@@ -34,9 +34,7 @@ std::string trace_file_choice(std::string_view option);
 
 class serial_trace {
 public:
-    // Opens path for appending, created with mode 0644 when missing; null,
-    // with the system's reason, when that fails.
-    static std::unique_ptr<serial_trace> open(const std::string& path, std::string& reason);
+    explicit serial_trace(std::unique_ptr<appending_file> file) : file_(std::move(file)) {}
 
     // One line: the time, a space, text. A line that cannot be written is
     // dropped; the transfer matters more than its trace.
@@ -44,14 +42,14 @@ public:
     void note(std::string_view text);
 
 private:
-    explicit serial_trace(std::unique_ptr<appending_file> file) : file_(std::move(file)) {}
     std::unique_ptr<appending_file> file_;
 };
 
-// The trace of one transfer: null when path is empty (none asked for) or
-// the file cannot be opened (reason says why; the transfer goes on
+// The trace of one transfer into trace, appended to path (created with
+// mode 0644 when missing): null when path is empty (none asked for) or the
+// file cannot be opened (the failure says why; the transfer goes on
 // untraced).
-std::shared_ptr<serial_trace> open_trace(const std::string& path, std::string& reason);
+outcome open_trace(const std::string& path, std::shared_ptr<serial_trace>& trace);
 
 // The device with every byte through it, and every empty receive, written
 // to the trace. A wait breaker set on it reaches the device.

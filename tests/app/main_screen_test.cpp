@@ -320,7 +320,7 @@ TEST_F(MainScreen, CtrlCAtASmallTerminalQuitsKeepingUnsavedTables) {
     ASSERT_EQ(copies.size(), 1u) << "the first quit kept the tables; nothing was lost after it";
     EXPECT_EQ(copies[0].substr(0, 9), "UNTITLED-");
     std::string text;
-    ASSERT_TRUE(read_whole_file(home.file("rescue/") + copies[0], text).ok);
+    ASSERT_TRUE(read_whole_file(home.file("rescue/") + copies[0], text).ok());
     EXPECT_NE(text.find("007.0500"), std::string::npos) << text;
 }
 

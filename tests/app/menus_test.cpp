@@ -52,10 +52,8 @@ constexpr std::string_view help_stub = help_shown;
 // Read and Write get no further than the port, which is always busy here.
 constexpr std::string_view port_busy = "In use by another program";
 
-std::unique_ptr<interruptible_serial_device> busy_port(const std::string&, serial_open_error& error) {
-    error.error = EBUSY;
-    error.reason = port_busy;
-    return nullptr;
+port_outcome busy_port(const std::string&, std::unique_ptr<interruptible_serial_device>&) {
+    return port_outcome::failed(EBUSY, std::string(port_busy));
 }
 
 // The menus over the desktop's menu bar and key-hint line, with the toolkit

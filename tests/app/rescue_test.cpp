@@ -95,7 +95,7 @@ TEST_F(Rescue, UnsavedTablesBecomeATableFileThatReadsBack) {
     EXPECT_EQ(files[0].name.substr(0, 3), "HF-");
     EXPECT_EQ(line, "eep: the unsaved tables are kept in " + home.file("rescue/") + files[0].name);
     std::string text;
-    ASSERT_TRUE(read_whole_file(home.file("rescue/") + files[0].name, text).ok);
+    ASSERT_TRUE(read_whole_file(home.file("rescue/") + files[0].name, text).ok());
     new_channel_list();
     EXPECT_EQ(read_table_file(text), "");
     EXPECT_EQ(channel_list[12], filled_row(12, "014.2000"));

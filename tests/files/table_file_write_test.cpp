@@ -130,7 +130,7 @@ protected:
 
 TEST_F(TableFileSave, WritesTheTablesAndMarksThemSaved) {
     const auto path = dir_ / "HF.TXT";
-    EXPECT_EQ(save_table_file(path), "");
+    EXPECT_TRUE(save_table_file(path).ok());
     EXPECT_EQ(file_contents(path), format_table_file());
     EXPECT_EQ(is_saved, 1);
     EXPECT_EQ(entries(), std::vector<std::string>{"HF.TXT"});
@@ -142,8 +142,10 @@ TEST_F(TableFileSave, FailedWriteLeavesTheOldFileWhole) {
     write_contents(path, old_text);
 
     inject_write_failure(ENOSPC);
-    EXPECT_EQ(save_table_file(path), write_failed);
-    EXPECT_FALSE(save_reason.empty());
+    const save_outcome saved = save_table_file(path);
+    EXPECT_FALSE(saved.ok());
+    EXPECT_STREQ(save_failure_message(saved), write_failed);
+    EXPECT_FALSE(saved.reason().empty());
     EXPECT_EQ(file_contents(path), old_text);
     EXPECT_EQ(is_saved, 0);
     EXPECT_EQ(entries(), std::vector<std::string>{"HF.TXT"});  // no temporary file left behind
@@ -154,7 +156,7 @@ TEST_F(TableFileSave, KeepsTheFilesPermissions) {
     write_contents(path, "old");
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
 
-    ASSERT_EQ(save_table_file(path), "");
+    ASSERT_TRUE(save_table_file(path).ok());
     struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -162,8 +164,10 @@ TEST_F(TableFileSave, KeepsTheFilesPermissions) {
 }
 
 TEST_F(TableFileSave, MissingDirectoryCannotBeOpened) {
-    EXPECT_EQ(save_table_file(dir_ / "NO_SUCH_DIR" / "HF.TXT"), "Cannot Open File For Output");
-    EXPECT_FALSE(save_reason.empty());
+    const save_outcome saved = save_table_file(dir_ / "NO_SUCH_DIR" / "HF.TXT");
+    EXPECT_FALSE(saved.ok());
+    EXPECT_STREQ(save_failure_message(saved), "Cannot Open File For Output");
+    EXPECT_FALSE(saved.reason().empty());
     EXPECT_EQ(is_saved, 0);
 }
 

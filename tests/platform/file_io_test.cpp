@@ -42,8 +42,8 @@ std::vector<std::string> names_in(const std::string& folder) {
 }
 
 // "ok <size>" or the reason, as the child hands it back.
-std::string read_outcome(const read_status& status, const std::string& data) {
-    return status.ok ? "ok " + std::to_string(data.size()) : status.reason;
+std::string read_outcome(const outcome& status, const std::string& data) {
+    return status.ok() ? "ok " + std::to_string(data.size()) : status.reason();
 }
 
 // ---- reading ----
@@ -77,7 +77,7 @@ TEST(ReadWholeFile, OnlyRegularFilesOfBoundedSizeAreRead) {
         SCOPED_TRACE(c.path);
         const child_outcome done = run_in_child([&] {
             std::string data;
-            const read_status status = read_whole_file(c.path, data);
+            const outcome status = read_whole_file(c.path, data);
             return read_outcome(status, data);
         });
         ASSERT_TRUE(done.finished) << "the reader did not return";
@@ -132,13 +132,14 @@ TEST(Folders, ListingAndNamesTellLinksFromWhatTheyLeadTo) {
 // name, the system's reason says why not. Removing a link leaves its file.
 TEST(Folders, AreMadeWithTheirParentsAndFilesRemovedOneByOne) {
     test::temporary_directory dir;
-    std::string reason;
-    EXPECT_TRUE(make_folder(dir.file("a/b/c"), reason)) << reason;
+    const outcome made = make_folder(dir.file("a/b/c"));
+    EXPECT_TRUE(made.ok()) << made.reason();
     EXPECT_TRUE(is_folder(dir.file("a/b/c")));
-    EXPECT_TRUE(make_folder(dir.file("a/b/c"), reason)) << "an existing folder is fine";
+    EXPECT_TRUE(make_folder(dir.file("a/b/c")).ok()) << "an existing folder is fine";
     dir.write("in-the-way", "x");
-    EXPECT_FALSE(make_folder(dir.file("in-the-way/d"), reason));
-    EXPECT_EQ(reason, std::strerror(ENOTDIR));
+    const outcome refused = make_folder(dir.file("in-the-way/d"));
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(refused.reason(), std::strerror(ENOTDIR));
 
     fs::create_symlink(dir.file("in-the-way"), dir.file("link"));
     EXPECT_TRUE(remove_file(dir.file("link")));
@@ -165,7 +166,7 @@ TEST(ReadStandardInput, ReadsToItsEndWithinTheLimit) {
             const int fd = ::open(c.path.c_str(), O_RDONLY);
             if (fd < 0 || ::dup2(fd, STDIN_FILENO) < 0) return std::string("cannot set up standard input");
             std::string data;
-            const read_status status = read_standard_input(data);
+            const outcome status = read_standard_input(data);
             return read_outcome(status, data);
         });
         ASSERT_TRUE(done.finished);
@@ -190,7 +191,7 @@ TEST(ReadStandardInput, ReadsToItsEndWithinTheLimit) {
         ::close(link[0]);
         ::close(link[1]);
         std::string data;
-        const read_status status = read_standard_input(data);
+        const outcome status = read_standard_input(data);
         return read_outcome(status, data);
     });
     ASSERT_TRUE(piped.finished);
@@ -212,9 +213,9 @@ protected:
 TEST_F(WriteFileSafely, ANewFileNeverReplacesOneThatAppearedMeanwhile) {
     const std::string target = dir.file("new.txt");
     inject_while_writing([&] { std::ofstream(target) << "theirs"; });
-    const save_status status = write_file_safely(target, "ours");
+    const save_outcome status = write_file_safely(target, "ours");
     EXPECT_EQ(status.failure, save_failure::cannot_create);
-    EXPECT_EQ(status.reason, std::strerror(EEXIST));
+    EXPECT_EQ(status.reason(), std::strerror(EEXIST));
     EXPECT_EQ(contents(target), "theirs");
     EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"new.txt"})) << "no temporary file is left";
 }
@@ -222,9 +223,9 @@ TEST_F(WriteFileSafely, ANewFileNeverReplacesOneThatAppearedMeanwhile) {
 TEST_F(WriteFileSafely, WhatIsNotARegularFileIsNeverReplaced) {
     const std::string pipe = dir.file("pipe");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    const save_status status = write_file_safely(pipe, "data");
+    const save_outcome status = write_file_safely(pipe, "data");
     EXPECT_EQ(status.failure, save_failure::cannot_create);
-    EXPECT_EQ(status.reason, not_a_regular_file);
+    EXPECT_EQ(status.reason(), not_a_regular_file);
     EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
@@ -300,8 +301,8 @@ TEST_F(WriteFileSafely, AFileInAFolderWeMayNotWriteIsWrittenInPlace) {
         const child_outcome done = run_in_child([&] {
             if (!test::become_ordinary_user()) return std::string("cannot become an ordinary user");
             if (c.failure != 0) inject_write_failure(c.failure);
-            const save_status status = write_file_safely(target, "new contents");
-            return std::to_string(static_cast<int>(status.failure)) + "|" + status.reason + "|" + status.rescue_copy;
+            const save_outcome status = write_file_safely(target, "new contents");
+            return std::to_string(static_cast<int>(status.failure)) + "|" + status.reason() + "|" + status.rescue_copy;
         });
         fs::permissions(folder, fs::perms::owner_all);
         fs::permissions(home.path(), fs::perms::owner_all);

@@ -154,9 +154,9 @@ TEST_F(ComDevices, SavingMakesTheConfigurationDirectory) {
 // name) is not replaced: its other lines would be lost.
 TEST_F(ComDevices, WhatCannotBeReadIsNotReplaced) {
     std::filesystem::create_directory(home.file("PORTS.CFG"));
-    const save_status status = save_com_device(2, "/dev/ttyUSB0");
+    const save_outcome status = save_com_device(2, "/dev/ttyUSB0");
     EXPECT_FALSE(status.ok());
-    EXPECT_EQ(status.reason, "Is a directory");
+    EXPECT_EQ(status.reason(), "Is a directory");
     EXPECT_TRUE(std::filesystem::is_directory(home.file("PORTS.CFG")));
 }
 

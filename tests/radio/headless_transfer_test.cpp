@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Headless, PortThatCannotBeOpenedIsExplainedOnStderr) {
-    open_error = serial_open_error{EACCES, "Permission denied", "dialout"};
+    open_error = port_outcome::failed(EACCES, "Permission denied", "dialout");
     EXPECT_EQ(headless_write(com_port_choice(1), err, progress_style::lines), transfer_end::failed);
     EXPECT_EQ(err.str(),
               "eep: Cannot open COM1 (/dev/fake-com1): Permission denied\n"

@@ -55,7 +55,7 @@ TEST(PortTrouble, OnlyADeviceThatIsNotThereCouldBeMendedByAnother) {
     };
     for (const error_case& c : cases) {
         SCOPED_TRACE(std::to_string(c.error) + " " + c.device);
-        EXPECT_EQ(trouble_opening({c.error, "", ""}, c.device), c.trouble);
+        EXPECT_EQ(trouble_opening(port_outcome::failed(c.error, ""), c.device), c.trouble);
     }
 }
 
@@ -239,7 +239,7 @@ struct screen_case {
     const char* name;
     transfer_direction direction;
     bool adapters;
-    std::optional<serial_open_error> open_error;
+    std::optional<port_outcome> open_error;
     bool no_uart = false;       // the port's driver reports UART type 0
     bool switched_off = false;  // nothing answers
     const char* com1_env = nullptr;
@@ -250,7 +250,7 @@ struct screen_case {
     bool offered = false;
 };
 
-const serial_open_error missing{ENOENT, "No such file or directory", ""};
+const port_outcome missing = port_outcome::failed(ENOENT, "No such file or directory");
 
 const screen_case screen_cases[] = {
     {"missing_port", transfer_direction::write, true, missing, false, false, nullptr, screen_case::nothing,
@@ -262,13 +262,13 @@ const screen_case screen_cases[] = {
      {"Cannot open COM1 (/dev/ttyS0): No serial port hardware", "USB SERIAL ADAPTERS"}, true},
     {"silent_port", transfer_direction::write, true, std::nullopt, false, true, nullptr, screen_case::nothing,
      {"Write Failed ( Time Out Error )", "USB SERIAL ADAPTERS"}, true},
-    {"permission", transfer_direction::write, true, serial_open_error{EACCES, "Permission denied", "dialout"},
+    {"permission", transfer_direction::write, true, port_outcome::failed(EACCES, "Permission denied", "dialout"),
      false, false, nullptr, screen_case::nothing,
      {"Cannot open COM1 (/dev/ttyS0): Permission denied", "Join group dialout to use the port, then log in again"}},
-    {"busy", transfer_direction::write, true, serial_open_error{EBUSY, "In use by another program", ""}, false, false,
+    {"busy", transfer_direction::write, true, port_outcome::failed(EBUSY, "In use by another program"), false, false,
      nullptr, screen_case::nothing, {"Cannot open COM1 (/dev/ttyS0): In use by another program"}},
     {"empty_port_that_cannot_be_opened", transfer_direction::write, true,
-     serial_open_error{EIO, "Input/output error", ""}, false, false, nullptr, screen_case::an_empty_port,
+     port_outcome::failed(EIO, "Input/output error"), false, false, nullptr, screen_case::an_empty_port,
      {"Input/output error", "USB SERIAL ADAPTERS"}, true},
     {"switched_off_box_on_an_adapter", transfer_direction::write, true, std::nullopt, false, true, nullptr,
      screen_case::the_adapter, {"Write Failed ( Time Out Error )"}},
@@ -362,7 +362,7 @@ TEST_F(OfferOnStream, EachTroubleGetsItsHint) {
     struct stream_case {
         const char* name;
         bool adapters;
-        std::optional<serial_open_error> open_error;
+        std::optional<port_outcome> open_error;
         bool switched_off;
         bool no_uart;
         std::string last_line;
@@ -374,7 +374,7 @@ TEST_F(OfferOnStream, EachTroubleGetsItsHint) {
          "eep: give one with --port DEVICE; eep --ports lists every serial device"},
         {"nothing connected", false, missing, false, false, std::string("eep: ") + no_adapter_message},
         {"silent, nothing connected", false, std::nullopt, true, false, "eep: Write Failed ( Time Out Error )"},
-        {"permission", true, serial_open_error{EACCES, "Permission denied", "dialout"}, false, false,
+        {"permission", true, port_outcome::failed(EACCES, "Permission denied", "dialout"), false, false,
          "eep: Join group dialout to use the port, then log in again"},
     };
     for (const stream_case& c : cases) {

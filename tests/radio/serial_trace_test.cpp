@@ -161,7 +161,7 @@ TEST_F(Trace, EveryByteOfAWholeWriteIsTraced) {
 TEST_F(Trace, TransfersAppendAfterWhatIsThereAndFailedPortsAreNoted) {
     { std::ofstream(path) << "kept\n"; }
     ::mode_t old_mask = ::umask(022);
-    open_error = serial_open_error{EACCES, "Permission denied", "dialout"};
+    open_error = port_outcome::failed(EACCES, "Permission denied", "dialout");
     EXPECT_FALSE(write(path));
     ::umask(old_mask);
     open_error.reset();

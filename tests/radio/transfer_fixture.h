@@ -125,15 +125,13 @@ inline void fill_other_tables() {
 class transfer_test : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous_opener_ = set_port_opener([this](const std::string& device, serial_open_error& error)
-                                               -> std::unique_ptr<interruptible_serial_device> {
-            opened.push_back(device);
-            if (open_error) {
-                error = *open_error;
-                return nullptr;
-            }
-            return std::make_unique<borrowed_device>(box);
-        });
+        previous_opener_ = set_port_opener(
+            [this](const std::string& device, std::unique_ptr<interruptible_serial_device>& port) {
+                opened.push_back(device);
+                if (open_error) return *open_error;
+                port = std::make_unique<borrowed_device>(box);
+                return port_outcome{};
+            });
         previous_keyboard_ = set_keyboard(&keys);
         init_tcua(0, 1);
         exploding_boxes = 0;
@@ -154,7 +152,7 @@ protected:
     fake_pgm6 box;
     user_keyboard keys;
     std::vector<std::string> opened;
-    std::optional<serial_open_error> open_error;
+    std::optional<port_outcome> open_error;
 
 private:
     port_opener previous_opener_;

@@ -362,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Transfer, PortThatCannotBeOpenedIsExplainedAndNothingChanges) {
     radio_holds_known_tables();
     box.press_ptt();
-    open_error = serial_open_error{EACCES, "Permission denied", "dialout"};
+    open_error = port_outcome::failed(EACCES, "Permission denied", "dialout");
     const screen_cells screen_before = video_buffer;
     read_all();
     ASSERT_EQ(keys.panels.size(), 2u);
@@ -379,7 +379,7 @@ TEST_F(Transfer, PortThatCannotBeOpenedIsExplainedAndNothingChanges) {
 struct port_message_case {
     const char* name;
     port_choice port;
-    serial_open_error error;
+    port_outcome error;
     std::size_t width;
     std::vector<std::string> messages;
 };
@@ -398,33 +398,33 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         port_message_case{"no_permission",
                           {"COM1", "/dev/ttyUSB0"},
-                          {EACCES, "Permission denied", "dialout"},
+                          port_outcome::failed(EACCES, "Permission denied", "dialout"),
                           0,
                           {"Cannot open COM1 (/dev/ttyUSB0): Permission denied",
                            "Join group dialout to use the port, then log in again"}},
         port_message_case{"no_permission_root_group",
                           {"COM1", "/dev/ttyUSB0"},
-                          {EACCES, "Permission denied", "root"},
+                          port_outcome::failed(EACCES, "Permission denied", "root"),
                           0,
                           {"Cannot open COM1 (/dev/ttyUSB0): Permission denied"}},
         port_message_case{"busy",
                           {"COM2", "/dev/ttyUSB1"},
-                          {EBUSY, "In use by another program", ""},
+                          port_outcome::failed(EBUSY, "In use by another program"),
                           0,
                           {"Cannot open COM2 (/dev/ttyUSB1): In use by another program"}},
         port_message_case{"missing_com_device",
                           {"COM1", "/dev/ttyS0"},
-                          {ENOENT, "No such file or directory", ""},
+                          port_outcome::failed(ENOENT, "No such file or directory"),
                           0,
                           {"Cannot open COM1 (/dev/ttyS0): No such file or directory"}},
         port_message_case{"missing_named_device",
                           {"", "/dev/ttyUSB7"},
-                          {ENOENT, "No such file or directory", ""},
+                          port_outcome::failed(ENOENT, "No such file or directory"),
                           0,
                           {"Cannot open /dev/ttyUSB7: No such file or directory"}},
         port_message_case{"long_device_fits_the_panel",
                           {"COM1", long_device},
-                          {EBUSY, "In use by another program", ""},
+                          port_outcome::failed(EBUSY, "In use by another program"),
                           68,
                           {"Cannot open COM1 (...A50285BI-if00-port0): In use by another program"}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -327,7 +327,7 @@ TEST_F(DeviceErrorsAskThePanel, WriteProtectOffersRetryAndCancel) {
     keyboard = camera_keyboard{key::esc};
     set_keyboard(&keyboard);
     dos_inject_device_error(EIO);
-    save_status status = dos_write_file("D:\\HF.TXT", "newer");
+    save_outcome status = dos_write_file("D:\\HF.TXT", "newer");
     EXPECT_FALSE(status.ok()) << "Cancel fails the save";
     EXPECT_EQ(contents(), "new");
     EXPECT_NE(line(2).find("\"Write Fault\""), std::string::npos);

@@ -224,7 +224,7 @@ TEST_F(FilePanelTest, EveryFileIsListedAndPickedByItsDosName) {
         EXPECT_EQ(text(frames().back().cells, info_row, 9, static_cast<int>(c.described.size())), c.described);
         // The name picked leads back to the file under the cursor.
         std::string data;
-        ASSERT_TRUE(dos_read_file(filename, data).ok);
+        ASSERT_TRUE(dos_read_file(filename, data).ok());
         EXPECT_TRUE(c.described.starts_with(data.substr(0, std::min<std::size_t>(data.size(), 44)))) << data;
     }
 }

@@ -223,8 +223,8 @@ protected:
         return image;
     }
     void store(const memory_image& image) {
-        std::string error;
-        ASSERT_TRUE(sim::save_image(image_path, image, error)) << error;
+        const outcome saved = sim::save_image(image_path, image);
+        ASSERT_TRUE(saved.ok()) << saved.reason();
     }
 
     std::string dir;

@@ -151,14 +151,15 @@ bool simulator::start() {
 // A new pseudo-terminal, announced on stdout (one line, the slave's path)
 // and through the link.
 bool simulator::open_line() {
-    std::string error;
-    if (!line_.open(error)) {
-        log_.error("%s", error.c_str());
+    if (const outcome opened = line_.open(); !opened.ok()) {
+        log_.error("%s", opened.reason().c_str());
         return false;
     }
-    if (options_.link_path && !make_link(*options_.link_path, line_.path(), error)) {
-        log_.error("%s", error.c_str());
-        return false;
+    if (options_.link_path) {
+        if (const outcome linked = make_link(*options_.link_path, line_.path()); !linked.ok()) {
+            log_.error("%s", linked.reason().c_str());
+            return false;
+        }
     }
     std::printf("%s\n", line_.path().c_str());
     std::fflush(stdout);
@@ -270,8 +271,8 @@ void simulator::log_event(const box_event& event) {
 
 void simulator::save() {
     if (!options_.image_path || box_.image() == saved_) return;
-    std::string error;
-    if (!save_image(*options_.image_path, box_.image(), error)) return log_.error("%s", error.c_str());
+    if (const outcome saved = save_image(*options_.image_path, box_.image()); !saved.ok())
+        return log_.error("%s", saved.reason().c_str());
     saved_ = box_.image();
     log_.normal("saved %s", options_.image_path->c_str());
 }
@@ -371,25 +372,21 @@ void simulator::finish() {
 
 int run_program(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
-    parsed_options parsed = parse_options(args);
-    if (!parsed.options) {
-        std::fprintf(stderr, "pgm6sim: %s\nTry 'pgm6sim --help'.\n", parsed.error.c_str());
+    sim_options options;
+    if (const outcome parsed = parse_options(args, options); !parsed.ok()) {
+        std::fprintf(stderr, "pgm6sim: %s\nTry 'pgm6sim --help'.\n", parsed.reason().c_str());
         return 2;
     }
-    const sim_options& options = *parsed.options;
     if (options.help) {
         std::fputs(std::string(usage_text()).c_str(), stdout);
         return 0;
     }
     memory_image image = blank_image();
     if (options.image_path) {
-        std::string error;
-        std::optional<memory_image> loaded = load_or_create_image(*options.image_path, error);
-        if (!loaded) {
-            std::fprintf(stderr, "pgm6sim: %s\n", error.c_str());
+        if (const outcome loaded = load_or_create_image(*options.image_path, image); !loaded.ok()) {
+            std::fprintf(stderr, "pgm6sim: %s\n", loaded.reason().c_str());
             return 1;
         }
-        image = *loaded;
     }
     simulator sim(options, image);
     if (!sim.start()) return 1;
