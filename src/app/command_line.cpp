@@ -1,7 +1,6 @@
 #include "app/command_line.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <iostream>
 #include <optional>
@@ -21,6 +20,7 @@
 #include "platform/safe_text.h"
 #include "platform/serial_devices.h"
 #include "platform/serial_port.h"
+#include "platform/text.h"
 #include "radio/headless_transfer.h"
 #include "radio/image_codec.h"
 #include "radio/table_diff.h"
@@ -256,11 +256,9 @@ struct command_words {
 // "COM1" or "COM2" in any case, a device path, or a usage problem for any
 // other COMn, which would otherwise be opened as a file of that name.
 std::string check_port(const std::string& port) {
-    if (port.size() < 4 || port.find_first_not_of("0123456789", 3) != std::string::npos) return "";
-    std::string prefix = port.substr(0, 3);
-    for (char& c : prefix) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (port.size() < 4 || !all_digits(port.substr(3))) return "";
     const std::string number = port.substr(3);
-    if (prefix != "COM" || number == "1" || number == "2") return "";
+    if (!begins_ignoring_case(port, "COM") || number == "1" || number == "2") return "";
     return "--port " + port + ": use COM1, COM2 or a device path";
 }
 
@@ -301,7 +299,7 @@ std::string parse_words(std::string_view command, const arguments& args, std::in
         } else if (word == "--wait") {
             const std::string value = has_value ? args[i] : "";
             // Nine digits at most: over 31 years, and no overflow.
-            if (value.empty() || value.size() > 9 || value.find_first_not_of("0123456789") != std::string::npos)
+            if (value.empty() || value.size() > 9 || !all_digits(value))
                 return "--wait takes whole seconds, 0 for no limit";
             words.wait = wait_time(std::stoll(value));
         }
@@ -581,11 +579,6 @@ void show_row(std::ostream& out, std::string_view label, std::size_t label_width
     } else {
         out << "  " << label << "\n    " << shown << "\n";
     }
-}
-
-std::string cut_to(std::string text, std::size_t width) {
-    if (text.size() > width) text.resize(width);
-    return text;
 }
 
 // "FTDI FT232R USB UART, serial A50285BI (ftdi_sio)", or the driver.

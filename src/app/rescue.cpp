@@ -28,10 +28,6 @@ std::unique_ptr<char[]> reserve;
 
 bool rescue_failed = false;
 
-bool ends_with(std::string_view text, std::string_view tail) {
-    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
 }  // namespace
 
 void prepare_rescue() {
@@ -74,7 +70,7 @@ std::string rescue_name(std::string_view title) {
 std::string rescue_copy_to_offer(const std::vector<folder_file>& files, std::string_view seen) {
     const folder_file* newest = nullptr;
     for (const folder_file& file : files) {
-        if (!ends_with(file.name, rescue_extension) || file.name.front() == '.') continue;
+        if (!file.name.ends_with(rescue_extension) || file.name.front() == '.') continue;
         if (newest == nullptr || file.modified > newest->modified ||
             (file.modified == newest->modified && file.name > newest->name))
             newest = &file;

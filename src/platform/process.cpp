@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/descriptor_io.h"
 #include "platform/video.h"
 
 namespace eep {
@@ -56,18 +57,6 @@ bool rescued = false;
 // Kept in a fixed buffer: it is printed from signal paths and when the heap
 // may be what ran out.
 char rescue_line[1024] = "";
-
-void write_all(int fd, const char* text, std::size_t length) {
-    while (length > 0) {
-        ssize_t written = ::write(fd, text, length);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        text += written;
-        length -= static_cast<std::size_t>(written);
-    }
-}
 
 // Rescues unsaved work, gives the terminal back, prints the message on the
 // stream and where the work went, and exits.
@@ -176,6 +165,6 @@ bool rescue_unsaved_work() {
     return rescued;
 }
 
-void print_rescue_line() { write_all(STDERR_FILENO, rescue_line, std::strlen(rescue_line)); }
+void print_rescue_line() { write_fully(STDERR_FILENO, rescue_line); }
 
 }  // namespace eep

@@ -2,12 +2,12 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/environment.h"
 #include "platform/file_identity.h"
+#include "platform/text.h"
 
 namespace eep {
 
@@ -48,14 +48,7 @@ std::string user_config_dir(const config_places& places) {
     return with_separator(base) + "eep/";
 }
 
-bool is_help_file(std::string_view name) {
-    constexpr std::string_view extension = ".HLP";
-    if (name.size() < extension.size()) return false;
-    std::string_view tail = name.substr(name.size() - extension.size());
-    for (std::size_t i = 0; i < extension.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(tail[i])) != extension[i]) return false;
-    return true;
-}
+bool is_help_file(std::string_view name) { return ends_ignoring_case(name, ".HLP"); }
 
 }  // namespace
 

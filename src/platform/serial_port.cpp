@@ -17,6 +17,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/descriptor_io.h"
 #include "platform/environment.h"
 #include "platform/serial_driver.h"
 
@@ -186,8 +187,7 @@ void serial_port::init() {
 // Nothing is examined: a byte that does not go out shows up as a missing
 // answer.
 void serial_port::send_byte(std::uint8_t byte) {
-    while (::write(fd_, &byte, 1) < 0 && errno == EINTR) {
-    }
+    write_fully(fd_, std::string_view(reinterpret_cast<const char*>(&byte), 1));
 }
 
 // Waits up to wait_ms for input and reads what came. A device that has hung

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdlib>
 #include <string_view>
 
 #include "platform/cp437.h"
 #include "platform/environment.h"
+#include "platform/text.h"
 
 namespace eep {
 
@@ -53,14 +53,8 @@ const quirk* quirk_of(std::string_view term) {
     return best;
 }
 
-std::string lower(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return result;
-}
-
 bool is_utf8_locale(std::string_view locale) {
-    std::string name = lower(locale);
+    std::string name = lower_case(locale);
     return name.find("utf-8") != std::string::npos || name.find("utf8") != std::string::npos;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/file_io.h"
 #include "platform/local_time.h"
 #include "platform/program_paths.h"
+#include "platform/text.h"
 
 namespace eep {
 
@@ -25,10 +26,6 @@ struct backup_order {
     auto operator<=>(const backup_order&) const = default;
 };
 
-bool all_digits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // QM358-YYYYMMDD-HHMMSS-<kind>[-N].img; anything else is not ours and is
 // never removed.
 std::optional<backup_order> order_of(std::string_view name) {
@@ -42,7 +39,7 @@ std::optional<backup_order> order_of(std::string_view name) {
     const std::size_t dash = rest.find('-');
     if (dash != std::string_view::npos) {
         std::string_view number = rest.substr(dash + 1);
-        if (!all_digits(number) || number.size() > 6) return std::nullopt;
+        if (number.empty() || !all_digits(number) || number.size() > 6) return std::nullopt;
         order.sequence = static_cast<unsigned>(std::stoul(std::string(number)));
         rest = rest.substr(0, dash);
     }

@@ -9,6 +9,7 @@
 #include "platform/interrupt.h"
 #include "platform/keyboard.h"
 #include "platform/safe_text.h"
+#include "platform/text.h"
 #include "radio/backup.h"
 #include "radio/port_offer.h"
 #include "radio/serial_link.h"
@@ -23,12 +24,6 @@ using steady = std::chrono::steady_clock;
 wait_clock current_clock;
 
 steady::time_point now() { return current_clock ? current_clock() : steady::now(); }
-
-std::string trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 std::string page_number(int page) {
     char text[16];
@@ -51,7 +46,7 @@ public:
         const int percent = page_percent(page);
         char number[8];
         std::snprintf(number, sizeof number, "%3d%%", percent);
-        const std::string line = trimmed(page_text(direction_, page));
+        const std::string line(trimmed(page_text(direction_, page)));
         if (style_ == progress_style::bar) {
             const int cells = page_bar_cells(page);
             err_ << '\r' << line << " [" << std::string(static_cast<std::size_t>(cells), '#')

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <utility>
@@ -11,6 +10,7 @@
 #include "cua/screen.h"
 #include "platform/keyboard.h"
 #include "platform/serial_devices.h"
+#include "platform/text.h"
 #include "radio/backup.h"
 #include "radio/port_offer.h"
 #include "radio/serial_link.h"
@@ -114,12 +114,6 @@ std::uint8_t read_page(frame_start_watch& watch, memory_image& REV_BUFF, int pag
     return result_ok;
 }
 
-std::string shortened(const std::string& text, std::size_t room) {
-    constexpr std::string_view ellipsis = "...";
-    if (text.size() <= room || room <= ellipsis.size()) return text;
-    return std::string(ellipsis) + text.substr(text.size() - (room - ellipsis.size()));
-}
-
 std::string port_label(const port_choice& port, const std::string& device) {
     return port.name.empty() ? device : port.name + " (" + device + ")";
 }
@@ -128,7 +122,7 @@ std::string failure_text(const port_choice& port, const port_outcome& opening, s
     std::string device = port.device;
     std::string text = "Cannot open " + port_label(port, device) + ": " + opening.reason();
     if (width == 0 || text.size() <= width) return text;
-    device = shortened(device, device.size() - std::min(device.size(), text.size() - width));
+    device = shortened_at_start(device, device.size() - std::min(device.size(), text.size() - width));
     return "Cannot open " + port_label(port, device) + ": " + opening.reason();
 }
 
@@ -259,10 +253,8 @@ port_choice com_port_choice(int port) {
 }
 
 port_choice port_choice_from_argument(std::string_view text) {
-    std::string upper(text);
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-    if (upper == "COM1") return com_port_choice(1);
-    if (upper == "COM2") return com_port_choice(2);
+    if (same_ignoring_case(text, "COM1")) return com_port_choice(1);
+    if (same_ignoring_case(text, "COM2")) return com_port_choice(2);
     return {"", std::string(text)};
 }
 
@@ -288,7 +280,7 @@ std::string trace_failure_message(const std::string& path, const std::string& re
     const std::string lead = "Cannot open trace file ";
     const std::string text = lead + path + ": " + reason;
     if (width == 0 || text.size() <= width) return text;
-    return lead + shortened(path, path.size() - std::min(path.size(), text.size() - width)) + ": " + reason;
+    return lead + shortened_at_start(path, path.size() - std::min(path.size(), text.size() - width)) + ": " + reason;
 }
 
 port_outcome open_transfer_port(const port_choice& port, transfer_direction direction,

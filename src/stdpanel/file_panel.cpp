@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <new>
 #include <optional>
 
 #include "cua/button.h"
@@ -12,6 +11,7 @@
 #include "cua/help_hook.h"
 #include "cua/string_field.h"
 #include "cua/xlist.h"
+#include "platform/text.h"
 #include "stdpanel/error.h"
 
 namespace eep {
@@ -42,25 +42,12 @@ constexpr int ok_button = 4;
 constexpr int help_button = 6;
 constexpr int extra_button = 7;
 
-[[noreturn]] void out_of_memory(int line) { tcua_assertfail(panel_banner, module, line); }
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string upper_case(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), upper);
-    return text;
-}
-
 std::string_view name_of(std::string_view entry) { return entry.substr(0, entry.find(' ')); }
 
 // The part of a text after its last separator.
 std::string_view last_component(std::string_view text) {
     const std::size_t slash = text.find_last_of("\\/");
     return slash == std::string_view::npos ? text : text.substr(slash + 1);
-}
-
-void cut_to(std::string& text, int limit) {
-    if (static_cast<int>(text.size()) > limit) text.resize(static_cast<std::size_t>(limit));
 }
 
 bool has_wildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
@@ -178,7 +165,7 @@ public:
     panel_run(int field, std::string& filename, History history, key_code extra_key, const char* extra_label)
         : field_(field), focus_(std::clamp(field, 1, extra_key != 0 ? extra_button : help_button)),
           history_(history), extra_key_(extra_key), extra_label_(extra_label), file_text_(filename) {
-        cut_to(file_text_, file_text_size);
+        file_text_ = cut_to(std::move(file_text_), file_text_size);
     }
 
     // The panel starts from the process's current directory, moved by the
@@ -191,7 +178,7 @@ public:
     }
 
     void use_pattern(std::string_view filespec) {
-        pattern_ = upper_case(std::string(filespec.substr(0, filespec_size)));
+        pattern_ = upper_case(filespec.substr(0, filespec_size));
     }
 
     key_code run(std::string_view title, busy_indicator& busy) {
@@ -246,7 +233,7 @@ private:
         if (!first || field_ != file_field) {
             file_text_ = directory_;
             if (count > 0) file_text_ += name_of(pass.files[static_cast<std::size_t>(pass.file_selected - 1)]);
-            cut_to(file_text_, file_text_size);
+            file_text_ = cut_to(std::move(file_text_), file_text_size);
         }
     }
 
@@ -438,7 +425,7 @@ int normalize_path(std::string& path) {
 }
 
 int modify_path(std::string& directory, std::string& pattern, std::string_view text) {
-    try {
+    return memory_guarded(panel_banner, module, __LINE__, [&] {
         dos_path_parts parts = dos_fnsplit(text);
         std::replace(parts.dir.begin(), parts.dir.end(), '/', '\\');
 
@@ -476,14 +463,12 @@ int modify_path(std::string& directory, std::string& pattern, std::string_view t
         directory = upper_case(std::move(named));
         pattern = upper_case(std::move(new_spec));
         return 1;
-    } catch (const std::bad_alloc&) {
-        out_of_memory(__LINE__);
-    }
+    });
 }
 
 int load_file_list(std::string_view search_path, std::vector<std::string>& entries,
                    std::vector<std::string>* descriptions) {
-    try {
+    return memory_guarded(panel_banner, module, __LINE__, [&] {
         entries.clear();
         if (descriptions != nullptr) descriptions->clear();
         dos_find found;
@@ -494,13 +479,11 @@ int load_file_list(std::string_view search_path, std::vector<std::string>& entri
             if (descriptions != nullptr) descriptions->push_back(file_description(found));
         }
         return 1;
-    } catch (const std::bad_alloc&) {
-        out_of_memory(__LINE__);
-    }
+    });
 }
 
 int load_dir_list(std::string_view directory, std::vector<std::string>& entries, std::array<bool, 26>& drives) {
-    try {
+    return memory_guarded(panel_banner, module, __LINE__, [&] {
         entries.clear();
         dos_find found;
         int result = dos_findfirst(std::string(directory) + "*.*", found, dir_attributes);
@@ -512,9 +495,7 @@ int load_dir_list(std::string_view directory, std::vector<std::string>& entries,
             if (drives[static_cast<std::size_t>(drive)]) entries.push_back({static_cast<char>('A' + drive), ':'});
         }
         return exists;
-    } catch (const std::bad_alloc&) {
-        out_of_memory(__LINE__);
-    }
+    });
 }
 
 long disk_free(char drive) {
@@ -564,11 +545,9 @@ key_code run_file_panel(std::string_view title, int field, std::string& filename
 
 key_code file_panel(std::string_view title, int field, std::string& filename, std::string& filespec,
                     History history, key_code extra_key, const char* extra_label) {
-    try {
+    return memory_guarded(panel_banner, module, __LINE__, [&] {
         return run_file_panel(title, field, filename, filespec, history, extra_key, extra_label);
-    } catch (const std::bad_alloc&) {
-        out_of_memory(__LINE__);
-    }
+    });
 }
 
 }  // namespace eep

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <new>
 #include <string_view>
 
 #include "cua/button.h"
@@ -282,13 +281,11 @@ std::string numbered_title(const char* format, int number) {
 // change even when nothing was altered.
 template <typename Build>
 void install_row(std::string& row, Build build) {
-    try {
+    memory_guarded(library_banner, module_name, __LINE__, [&] {
         std::string built;
         build(built);
         row = std::move(built);
-    } catch (const std::bad_alloc&) {
-        tcua_assertfail(library_banner, module_name, __LINE__);
-    }
+    });
     is_saved = 0;
 }
 

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdio>
-#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -49,13 +48,11 @@ std::size_t index(int slot) { return static_cast<std::size_t>(slot); }
 // while building rows is the one failure, and unrecoverable.
 template <typename Change>
 void change_rows(table_id table, int slot, Change change) {
-    try {
+    memory_guarded(library_banner, module_name, __LINE__, [&] {
         const table_rows before = rows_of(table);
         change(access(table).rows, before);
         note_change(table, slot, before);
-    } catch (const std::bad_alloc&) {
-        tcua_assertfail(library_banner, module_name, __LINE__);
-    }
+    });
 }
 
 }  // namespace
