@@ -26,24 +26,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr key_code alt_1 = 0x7800;
-constexpr key_code alt_2 = 0x7900;
-constexpr key_code key_n = typed(0x31, 'n');
-constexpr key_code key_y = typed(0x15, 'y');
 constexpr key_code any_key = key::space;
 
 // The stand-in viewer shows this line and takes one key.
 constexpr std::string_view help_stub = help_shown;
 
-bool shows(const frame& f, std::string_view wanted) {
-    for (int y = 0; y < screen_rows; ++y)
-        if (text(f.cells, y, 0, screen_columns).find(wanted) != std::string::npos) return true;
-    return false;
-}
-
 bool any_frame_shows(const std::vector<frame>& frames, std::string_view wanted) {
     for (const frame& f : frames)
-        if (shows(f, wanted)) return true;
+        if (shows(f.cells, wanted)) return true;
     return false;
 }
 
@@ -164,11 +154,11 @@ TEST_F(Options, ComPortPanelKeys) {
     const case_ cases[] = {
         {"Esc leaves everything", 1, {key::esc}, 1, false, false},
         {"a moved selection is dropped by Esc", 1, {key::down, key::esc}, 1, false, false},
-        {"Alt-2 then Esc", 1, {alt_2, key::esc}, 1, false, false},
-        {"Alt-2 then Enter", 1, {alt_2, key::enter}, 2, true, false},
-        {"Alt-2 on a button focuses the set, where Enter accepts", 1, {key::tab, key::tab, alt_2, key::enter}, 2,
+        {"Alt-2 then Esc", 1, {alt('2'), key::esc}, 1, false, false},
+        {"Alt-2 then Enter", 1, {alt('2'), key::enter}, 2, true, false},
+        {"Alt-2 on a button focuses the set, where Enter accepts", 1, {key::tab, key::tab, alt('2'), key::enter}, 2,
          true, false},
-        {"Alt-1 likewise", 2, {key::tab, key::tab, alt_1, key::enter}, 1, true, false},
+        {"Alt-1 likewise", 2, {key::tab, key::tab, alt('1'), key::enter}, 1, true, false},
         {"Down in the set moves the selection", 1, {key::down, key::enter}, 2, true, false},
         {"Space in the set too", 1, {key::space, key::enter}, 2, true, false},
         {"OK without a change still writes the file", 2, {key::enter}, 2, true, false},
@@ -211,7 +201,7 @@ TEST_F(Options, ComPortPanelKeys) {
 }
 
 TEST_F(Options, ComPortFileWinsTheNextRun) {
-    script({alt_2, key::enter});
+    script({alt('2'), key::enter});
     com_port_panel();
     EXPECT_EQ(com_port_from_config(file_text(config()).value_or(""), 1), 2);
 }
@@ -236,12 +226,12 @@ TEST_F(Options, ComPortFileThatCannotBeWritten) {
         std::ofstream(config(), std::ios::binary) << old_file;
         set_port(1);
         c.arrange(home);
-        script({alt_2, key::enter, any_key});
+        script({alt('2'), key::enter, any_key});
 
         com_port_panel();
 
         EXPECT_EQ(keyboard.remaining(), 0u);
-        EXPECT_TRUE(shows(frames().back(), "Cannot Save Com Port Setting"));
+        EXPECT_TRUE(shows(frames().back().cells, "Cannot Save Com Port Setting"));
         EXPECT_EQ(com_port, 2);
         EXPECT_EQ(text(5, 69, 4), "COM2");
         EXPECT_EQ(file_text(config()), old_file) << "the old file stays whole";
@@ -317,9 +307,9 @@ TEST_F(Options, ListPanelKeys) {
     const case_ cases[] = {
         {"call: Del on the blank row asks nothing", call_option, &call_list[0], nullptr, {key::del, key::esc}, false,
          true, nullptr},
-        {"call: Del, Yes blanks", call_option, &call_list[0], fill_call, {key::del, key_y, key::esc}, true, true,
+        {"call: Del, Yes blanks", call_option, &call_list[0], fill_call, {key::del, typed('y'), key::esc}, true, true,
          nullptr},
-        {"call: keypad Del, No keeps", call_option, &call_list[0], fill_call, {key::keypad_del, key_n, key::esc},
+        {"call: keypad Del, No keeps", call_option, &call_list[0], fill_call, {key::keypad_del, typed('n'), key::esc},
          true, false, nullptr},
         {"call: Enter edits, accepted", call_option, &call_list[0], nullptr, {key::enter, key::enter, key::esc}, false,
          false, "Recv_Frq.:"},
@@ -330,8 +320,8 @@ TEST_F(Options, ListPanelKeys) {
         {"band: Del on a blank row asks nothing", band_option, &band_list[3], nullptr,
          band_keys({key::keypad_del, key::esc}), false, true, nullptr},
         {"band: Del, Yes blanks the selected row", band_option, &band_list[3], fill_band_3,
-         band_keys({key::del, key_y, key::esc}), true, true, nullptr},
-        {"band: Del, No keeps it", band_option, &band_list[3], fill_band_3, band_keys({key::del, key_n, key::esc}),
+         band_keys({key::del, typed('y'), key::esc}), true, true, nullptr},
+        {"band: Del, No keeps it", band_option, &band_list[3], fill_band_3, band_keys({key::del, typed('n'), key::esc}),
          true, false, nullptr},
         {"band: Enter edits the selected row", band_option, &band_list[3], nullptr,
          band_keys({key::enter, key::enter, key::esc}), false, false, "Band Number: 003"},
@@ -357,7 +347,7 @@ TEST_F(Options, ListPanelKeys) {
         if (c.shown != nullptr) {
             EXPECT_TRUE(any_frame_shows(frames(), c.shown));
         }
-        EXPECT_TRUE(shows(frames().back(), *c.row)) << "the list shows the row as it is now";
+        EXPECT_TRUE(shows(frames().back().cells, *c.row)) << "the list shows the row as it is now";
         EXPECT_TRUE(same_screen(video_buffer, before));
     }
 }

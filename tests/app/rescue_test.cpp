@@ -9,19 +9,20 @@
 #include "app/main_screen.h"
 #include "app/startup.h"
 #include "cua/screen.h"
-#include "cua/screen_text.h"
 #include "files/table_file.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
+#include "support/keys.h"
 #include "support/scratch.h"
+#include "support/screen_text.h"
 #include "tables/channel_table.h"
 
 namespace eep {
 namespace {
 
-constexpr key_code alt_x = 0x2D00;
-constexpr key_code alt_y = 0x1500;
-constexpr key_code alt_n = 0x3100;
+using test::alt;
+using test::screen_row_text;
+
 
 TEST(RescueName, TheLastPartOfTheTitleWithoutItsExtension) {
     const struct {
@@ -144,14 +145,14 @@ TEST_F(Rescue, TheNextStartOffersTheNewestCopyOnce) {
     std::string line;
     ASSERT_TRUE(rescue_tables(line));
 
-    question_watch first{alt_n, alt_x};
+    question_watch first{alt('n'), alt('x')};
     set_keyboard(&first);
     screen_program("");
     EXPECT_TRUE(first.asked);
     EXPECT_EQ(first.remaining(), 0u);
     EXPECT_TRUE(is_blank_channel_list()) << "No opens nothing";
 
-    question_watch second{alt_x};
+    question_watch second{alt('x')};
     set_keyboard(&second);
     screen_program("");
     EXPECT_FALSE(second.asked) << "asked once";
@@ -161,7 +162,7 @@ TEST_F(Rescue, TheNextStartOffersTheNewestCopyOnce) {
     is_saved = 0;
     filename = "C:\\RADIO\\CONTEST.TXT";
     ASSERT_TRUE(rescue_tables(line));
-    question_watch third{alt_y, alt_x};
+    question_watch third{alt('y'), alt('x')};
     set_keyboard(&third);
     screen_program("");
     EXPECT_TRUE(third.asked);

@@ -261,7 +261,7 @@ TEST_F(HistoryFieldTest, DownChoosesAnEarlierEntry) {
 
 TEST_F(HistoryFieldTest, EscInThePanelLeavesTheTextBeingEdited) {
     std::string field = "1.0";
-    EXPECT_EQ(edit(field, {key::end, key::down, key::esc, typed(0x02, '1'), key::enter}), key::enter);
+    EXPECT_EQ(edit(field, {key::end, key::down, key::esc, typed('1'), key::enter}), key::enter);
     EXPECT_EQ(field, "1.01");
 }
 

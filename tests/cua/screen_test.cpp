@@ -4,10 +4,15 @@
 
 #include <string>
 
-#include "cua/screen_text.h"
+#include "support/screen_text.h"
 
 namespace eep {
 namespace {
+
+using test::cp437;
+using test::same_screen;
+using test::screen_attr;
+using test::screen_row_text;
 
 constexpr std::uint8_t normal = 0x70;
 constexpr std::uint8_t marked = 0x71;

@@ -5,11 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "cua/screen_text.h"
+#include "support/screen_text.h"
 #include "platform/sound.h"
 
 namespace eep {
 namespace {
+
+using test::cp437;
+using test::same_screen;
+using test::screen_attr;
+using test::screen_row_text;
+using test::text;
 
 constexpr std::uint8_t frame = 0x70;
 constexpr std::uint8_t title_key = 0x1F;
@@ -55,12 +61,6 @@ protected:
     step_recorder steps;
     sound_device* previous_sound = nullptr;
 };
-
-std::string row_of(const screen_cells& cells, int y, int x, int width) {
-    std::string text;
-    for (int i = 0; i < width; ++i) text.push_back(static_cast<char>(cells[y * screen_columns + x + i].ch));
-    return text;
-}
 
 // ---- Saving and restoring ----
 
@@ -132,7 +132,7 @@ TEST_F(WindowTest, SavedBlockIsRestoredByTheSameArguments) {
     put_screen(cells, 23, 75, 5, 10);
     free_screen(cells);
     for (int y = 23; y < 25; ++y)
-        EXPECT_EQ(screen_row_text(y).substr(75), row_of(before, y, 75, 5)) << y;
+        EXPECT_EQ(screen_row_text(y).substr(75), text(before, y, 75, 5)) << y;
     EXPECT_EQ(screen_row_text(22).substr(75), "     ");
     EXPECT_EQ(screen_row_text(23).substr(70, 5), "     ");
 }
@@ -240,15 +240,15 @@ TEST_F(WindowTest, GrowingBoxStepsAlongTheShorterSide) {
             const screen_cells& picture = steps.pictures[i];
             const std::string inside(b.width - 2, ' ');
             // Each box is drawn fresh over the background, its inside cleared.
-            EXPECT_EQ(row_of(picture, b.y, b.x - 1, b.width + 2),
+            EXPECT_EQ(text(picture, b.y, b.x - 1, b.width + 2),
                       "." + cp437("┌") + std::string(b.width - 2, '\xC4') + cp437("┐") + ".")
                 << "step " << i;
-            EXPECT_EQ(row_of(picture, b.y + b.height / 2, b.x - 1, b.width + 2), "." + cp437("│") + inside + cp437("│") + ".")
+            EXPECT_EQ(text(picture, b.y + b.height / 2, b.x - 1, b.width + 2), "." + cp437("│") + inside + cp437("│") + ".")
                 << "step " << i;
-            EXPECT_EQ(row_of(picture, b.y + b.height - 1, b.x - 1, b.width + 2),
+            EXPECT_EQ(text(picture, b.y + b.height - 1, b.x - 1, b.width + 2),
                       "." + cp437("└") + std::string(b.width - 2, '\xC4') + cp437("┘") + ".")
                 << "step " << i;
-            EXPECT_EQ(row_of(picture, b.y - 1, b.x, b.width), std::string(b.width, '.')) << "step " << i;
+            EXPECT_EQ(text(picture, b.y - 1, b.x, b.width), std::string(b.width, '.')) << "step " << i;
         }
         for (unsigned ms : steps.delays) EXPECT_EQ(ms, 10u);
         remove_window(window);

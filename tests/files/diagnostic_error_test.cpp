@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "cua/screen.h"
-#include "cua/screen_text.h"
+#include "support/screen_text.h"
 #include "files/table_file.h"
 #include "platform/keyboard.h"
 
 namespace eep {
 namespace {
+
+using test::screen_row_text;
 
 class photographing_keyboard : public scripted_keyboard {
 public:

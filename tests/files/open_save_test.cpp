@@ -20,8 +20,6 @@
 namespace eep::test {
 namespace {
 
-constexpr key_code alt_y = 0x1500;
-constexpr key_code alt_n = 0x3100;
 
 constexpr const char* overwrite_question = "File Exists.  Overwrite?";
 constexpr const char* unsaved_question = "Channel Table Not Saved.  Are You Sure?";
@@ -205,7 +203,7 @@ TEST_F(FileCommandsTest, TheUnsavedChangesQuestionComesFirst) {
     fill_tables();
     const std::string before = tables();
 
-    keys({alt_n});
+    keys({alt('n')});
     open_file("GOOD.TXT");
     EXPECT_TRUE(shown(unsaved_question));
     EXPECT_EQ(frames().size(), 1u);  // no file panel
@@ -213,7 +211,7 @@ TEST_F(FileCommandsTest, TheUnsavedChangesQuestionComesFirst) {
     EXPECT_EQ(is_saved, 0);
     EXPECT_EQ(filename, "UNTITLED");
 
-    keys({alt_y});
+    keys({alt('y')});
     open_file("GOOD.TXT");
     EXPECT_EQ(channel_list[7], channel_7);
     EXPECT_EQ(filename, "GOOD.TXT");
@@ -274,8 +272,8 @@ TEST_F(FileCommandsTest, SaveAsksBeforeOverwriting) {
     };
     const save_case cases[] = {
         {"UNTITLED", false, {}, true},
-        {"UNTITLED", true, {alt_y}, true},
-        {"UNTITLED", true, {alt_n}, false},
+        {"UNTITLED", true, {alt('y')}, true},
+        {"UNTITLED", true, {alt('n')}, false},
         {"UNTITLED", true, {key::esc}, false},
     };
     for (const save_case& c : cases) {
@@ -307,14 +305,14 @@ TEST_F(FileCommandsTest, SaveFailuresKeepTheOldFileAndTheUnsavedFlag) {
     };
     const failure_case cases[] = {
         {"FOLDER", 0, 0, {key::esc}, "Cannot Open File For Output"},
-        {"KEEP.TXT", ENOSPC, 0, {alt_y, key::esc}, "Write Failed; File Not Changed"},
-        {"KEEP.TXT", 0, EROFS, {alt_y, key::esc}, "Cannot Open File For Output"},  // after the answer
+        {"KEEP.TXT", ENOSPC, 0, {alt('y'), key::esc}, "Write Failed; File Not Changed"},
+        {"KEEP.TXT", 0, EROFS, {alt('y'), key::esc}, "Cannot Open File For Output"},  // after the answer
     };
     for (const failure_case& c : cases) {
         SCOPED_TRACE(c.name);
         filename = c.name;
         fill_tables();
-        keys(c.keys, alt_y, c.device_error);
+        keys(c.keys, alt('y'), c.device_error);
         if (c.write_error != 0) inject_write_failure(c.write_error);
         save_file();
         EXPECT_TRUE(shown(c.message));
@@ -348,8 +346,8 @@ TEST_F(FileCommandsTest, SaveAsOntoAnExistingFile) {
         bool written;
     };
     const existing_case cases[] = {
-        {"answered yes", {alt_y}, true},
-        {"answered no", {alt_n}, false},
+        {"answered yes", {alt('y')}, true},
+        {"answered no", {alt('n')}, false},
     };
     for (const existing_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -390,9 +388,9 @@ TEST_F(FileCommandsTest, SaveAsNeverEmptiesTheTargetWhenTheSaveFails) {
         const std::string title = screen_row_text(1);
         fill_tables();
         std::vector<key_code> script = typing(c.typed) + std::vector<key_code>{key::enter};
-        if (c.exists) script.push_back(alt_y);
+        if (c.exists) script.push_back(alt('y'));
         script.push_back(key::esc);
-        keys(script, c.exists ? alt_y : key::enter, c.device_error);
+        keys(script, c.exists ? alt('y') : key::enter, c.device_error);
         if (c.write_error != 0) inject_write_failure(c.write_error);
         saveas_file();
         EXPECT_TRUE(shown(c.message));
@@ -468,7 +466,7 @@ TEST_F(FileCommandsTest, SaveWritesTheFileThatWasOpened) {
         tree.file("CASE/NEW/CASE/" + std::string(c.host).substr(5), "in the way");
         ASSERT_EQ(dos_chdir("D:\\CASE\\NEW"), dos_ok);
         fill_tables();
-        keys({alt_y});
+        keys({alt('y')});
         save_file();
         EXPECT_EQ(tree.read(c.host), format_table_file());
         for (const char* other : {"CASE/UPPER.TXT", "CASE/UPPER.txt", "CASE/Upper.Txt", "CASE/upper.txt"}) {
@@ -515,7 +513,7 @@ TEST_F(FileCommandsTest, AFileInAFolderWeMayNotWriteIsSavedInPlace) {
             keys({});
             open_file("D:\\LOCKED\\HF.TXT");
             fill_tables();
-            keys({alt_y, key::esc, key::esc});
+            keys({alt('y'), key::esc, key::esc});
             if (c.failure != 0) inject_write_failure(c.failure);
             save_file();
             std::string told;

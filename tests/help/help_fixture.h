@@ -19,13 +19,14 @@
 
 #include "cua/dialog.h"
 #include "cua/screen.h"
-#include "cua/screen_text.h"
 #include "help/misc_help.h"
 #include "platform/dos_fs.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
+#include "support/keys.h"
 #include "support/recorders.h"
 #include "support/scratch.h"
+#include "support/screen_text.h"
 
 namespace eep::test {
 
@@ -56,18 +57,11 @@ inline char letter_of(std::uint8_t attr) {
     return '?';
 }
 
-// n cells of row y from column x of a photograph or of the live screen.
-inline std::string text(const screen_cells& cells, int y, int x, int n) {
-    std::string s;
-    for (int i = x; i < x + n; ++i) s += static_cast<char>(cells[y * screen_columns + i].ch);
-    return s;
-}
+// n cells of row y from column x of a photograph or of the live screen, as
+// colour letters.
 inline std::string attrs(const screen_cells& cells, int y, int x, int n) {
-    std::string s;
-    for (int i = x; i < x + n; ++i) s += letter_of(cells[y * screen_columns + i].attr);
-    return s;
+    return attr_letters(cells, y, x, n, letter_of);
 }
-inline std::string text(int y, int x, int n) { return text(video_buffer, y, x, n); }
 inline std::string attrs(int y, int x, int n) { return attrs(video_buffer, y, x, n); }
 // The page part of a row (columns 1-78) without the blanks after the text.
 inline std::string page_row(const screen_cells& cells, int y) {
@@ -129,9 +123,5 @@ public:
 private:
     std::filesystem::path saved_;
 };
-
-inline constexpr key_code typed(std::uint8_t scan, char ch) {
-    return static_cast<key_code>(scan << 8 | static_cast<std::uint8_t>(ch));
-}
 
 }  // namespace eep::test

@@ -14,6 +14,7 @@ namespace {
 
 using test::heading;
 using test::help_test;
+using test::same_screen;
 
 // ---------------------------------------------------------------- link texts
 

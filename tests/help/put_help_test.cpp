@@ -18,6 +18,8 @@ namespace {
 using test::attrs;
 using test::heading;
 using test::page_row;
+using test::screen_attr;
+using test::screen_row_text;
 using test::text;
 
 constexpr std::uint8_t text_attr = 0x1E;  // help_text_color of the fixture

@@ -16,6 +16,7 @@ namespace eep {
 namespace {
 
 using test::device_tree;
+using test::same_screen;
 using test::scoped_env;
 
 const std::string ftdi_link = "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";

@@ -21,7 +21,6 @@ using bytes = std::vector<std::uint8_t>;
 using wire = std::vector<wire_byte>;
 
 constexpr std::uint8_t untouched = 0xEE;
-constexpr key_code esc_key = 0x011B;
 
 wire operator+(wire a, const wire& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -68,7 +67,7 @@ public:
     bool key_waiting() override { return !consumed && box_.receive_count >= after_; }
     key_code read_key() override {
         consumed = true;
-        return esc_key;
+        return key::esc;
     }
     bool consumed = false;
 
@@ -290,7 +289,7 @@ TEST_F(SerialLink, KeyDuringAPageCancelsAfterTheByteInHand) {
 }
 
 TEST_F(SerialLink, KeyWaitingBeforeAPageIsReadAfterOneAttempt) {
-    keys.push(esc_key);
+    keys.push(key::esc);
     EXPECT_EQ(rev_sequence_2(buffer.data()), result_cancelled);
     EXPECT_EQ(keys.remaining(), 0u);
     EXPECT_EQ(box.receive_count, 1u);
@@ -299,7 +298,7 @@ TEST_F(SerialLink, KeyWaitingBeforeAPageIsReadAfterOneAttempt) {
 // The reply to a written page is not cancelled by the keyboard; the key is
 // left for the transfer to see between pages.
 TEST_F(SerialLink, ReplyIgnoresTheKeyboard) {
-    keys.push(esc_key);
+    keys.push(key::esc);
     box.reply(frame("0106"));
     EXPECT_EQ(rev_sequence_1(buffer.data()), result_ok);
     EXPECT_EQ(keys.remaining(), 1u);

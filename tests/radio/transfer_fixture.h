@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "cua/screen.h"
-#include "cua/screen_text.h"
+#include "support/screen_text.h"
 #include "platform/keyboard.h"
 #include "radio/fake_pgm6.h"
 #include "radio/serial_link.h"

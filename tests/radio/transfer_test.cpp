@@ -17,6 +17,7 @@ namespace {
 using test::box_fault;
 using test::bytes;
 using test::fake_pgm6;
+using test::same_screen;
 using test::screen_photo;
 
 // The dialog on the screen: page line at (9, 23), percentage at (11, 51),

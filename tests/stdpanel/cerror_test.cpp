@@ -13,21 +13,25 @@
 
 #include "cua/dialog.h"
 #include "cua/screen.h"
-#include "cua/screen_text.h"
 #include "platform/dos_fs.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/sound.h"
+#include "support/keys.h"
 #include "support/recorders.h"
+#include "support/screen_text.h"
 
 namespace eep {
 namespace {
 
-constexpr key_code alt_i = 0x1700;
-constexpr key_code alt_r = 0x1300;
-constexpr key_code key_i = 0x1769;
-constexpr key_code key_r = 0x1372;
-constexpr key_code key_shift_r = 0x1352;
+using test::alt;
+using test::camera_keyboard;
+using test::cp437;
+using test::recording_sound;
+using test::same_screen;
+using test::screen_row_text;
+using test::sound_event;
+using test::typed;
 
 constexpr int all_actions = critical_allow_ignore | critical_allow_retry | critical_allow_fail;
 constexpr int retry_fail = critical_allow_retry | critical_allow_fail;
@@ -39,10 +43,6 @@ constexpr int button_row = top + 4;
 constexpr int ignore_column = left + 4;
 constexpr int retry_column = left + 14;
 constexpr int cancel_column = left + 23;
-
-using test::camera_keyboard;
-using test::recording_sound;
-using test::sound_event;
 
 const std::vector<sound_event> error_beep = {{'t', 100}, {'d', 250}, {'s', 0}};
 
@@ -159,10 +159,10 @@ TEST_F(CriticalErrorPanel, OnlyTheAllowedButtonsAreOffered) {
         {all_actions, true, true, true, ignore_column, key::esc},
         {retry_fail, false, true, true, retry_column, key::esc},
         {critical_allow_fail, false, false, true, cancel_column, key::esc},
-        {critical_allow_retry, false, true, false, retry_column, alt_r},
-        {critical_allow_ignore, true, false, false, ignore_column, alt_i},
+        {critical_allow_retry, false, true, false, retry_column, alt('r')},
+        {critical_allow_ignore, true, false, false, ignore_column, alt('i')},
         {critical_allow_ignore | critical_allow_fail, true, false, true, ignore_column, key::esc},
-        {critical_allow_ignore | critical_allow_retry, true, true, false, ignore_column, alt_r},
+        {critical_allow_ignore | critical_allow_retry, true, true, false, ignore_column, alt('r')},
         // Bits other than the three actions mean nothing.
         {all_actions | 0x00FF | 0x4000, true, true, true, ignore_column, key::esc},
     };
@@ -189,11 +189,11 @@ TEST_F(CriticalErrorPanel, AnswersFromTheKeys) {
         {"Space on Ignore", all_actions, {key::space}, critical_ignore},
         {"keypad Enter", all_actions, {key::keypad_enter}, critical_ignore},
         {"Esc", all_actions, {key::esc}, critical_fail},
-        {"R from Ignore answers at once", all_actions, {key_r}, critical_retry},
-        {"shifted R", all_actions, {key_shift_r}, critical_retry},
-        {"Alt-R", all_actions, {alt_r}, critical_retry},
-        {"I", all_actions, {key::tab, key_i}, critical_ignore},
-        {"Alt-I", all_actions, {key::tab, alt_i}, critical_ignore},
+        {"R from Ignore answers at once", all_actions, {typed('r')}, critical_retry},
+        {"shifted R", all_actions, {typed('R')}, critical_retry},
+        {"Alt-R", all_actions, {alt('r')}, critical_retry},
+        {"I", all_actions, {key::tab, typed('i')}, critical_ignore},
+        {"Alt-I", all_actions, {key::tab, alt('i')}, critical_ignore},
         {"Tab to Retry", all_actions, {key::tab, key::enter}, critical_retry},
         {"Tab, Tab to Cancel", all_actions, {key::tab, key::tab, key::space}, critical_fail},
         {"Tab wraps to Ignore", all_actions, {key::tab, key::tab, key::tab, key::enter}, critical_ignore},
@@ -203,16 +203,16 @@ TEST_F(CriticalErrorPanel, AnswersFromTheKeys) {
         {"grey Left moves back", all_actions, {key::grey_left, key::enter}, critical_fail},
         {"grey Up moves back", all_actions, {key::grey_up, key::enter}, critical_fail},
         {"plain arrows stay", all_actions, {key::right, key::down, key::left, key::up, key::enter}, critical_ignore},
-        {"other keys stay", all_actions, {key::f1, key::f10, key::home, 0x1E61, key::enter}, critical_ignore},
+        {"other keys stay", all_actions, {key::f1, key::f10, key::home, typed('a'), key::enter}, critical_ignore},
         {"retry+fail: Enter on Retry", retry_fail, {key::enter}, critical_retry},
         {"retry+fail: Tab to Cancel", retry_fail, {key::tab, key::enter}, critical_fail},
         {"retry+fail: Tab, Tab back to Retry", retry_fail, {key::tab, key::tab, key::enter}, critical_retry},
         {"retry+fail: Shift-Tab to Cancel", retry_fail, {key::shift_tab, key::space}, critical_fail},
-        {"retry+fail: I does nothing", retry_fail, {key_i, alt_i, key::enter}, critical_retry},
+        {"retry+fail: I does nothing", retry_fail, {typed('i'), alt('i'), key::enter}, critical_retry},
         {"retry+fail: Esc", retry_fail, {key::esc}, critical_fail},
         {"fail only: Tab stays", critical_allow_fail, {key::tab, key::grey_right, key::enter}, critical_fail},
         {"fail only: Space", critical_allow_fail, {key::space}, critical_fail},
-        {"fail only: R does nothing", critical_allow_fail, {key_r, key::esc}, critical_fail},
+        {"fail only: R does nothing", critical_allow_fail, {typed('r'), key::esc}, critical_fail},
         {"retry only: Esc does nothing", critical_allow_retry, {key::esc, key::enter}, critical_retry},
         {"ignore+fail: Tab skips Retry", critical_allow_ignore | critical_allow_fail, {key::tab, key::enter},
          critical_fail},

@@ -1,6 +1,6 @@
 // A temporary directory tree mounted as drive D: of the DOS view, the
-// current drive while it lives; and typing helpers for panels with text
-// fields. Shared by the file panel and the file command tests.
+// current drive while it lives. Shared by the file panel and the file
+// command tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -93,25 +93,5 @@ private:
     std::filesystem::path cwd_;
     std::filesystem::path old_cwd_;
 };
-
-// A character as a US keyboard gives it: its key's scan code and the byte.
-inline key_code typed_char(char ch) {
-    static constexpr std::string_view rows[] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
-    static constexpr std::uint8_t first_scan[] = {0x02, 0x10, 0x1E, 0x2C};
-    const char lower = (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
-    std::uint8_t scan = 0x35;  // punctuation: any key that types it
-    for (int i = 0; i < 4; ++i) {
-        const std::size_t at = rows[i].find(lower);
-        if (at != std::string_view::npos) scan = static_cast<std::uint8_t>(first_scan[i] + at);
-    }
-    if (ch == ' ') scan = 0x39;
-    return static_cast<key_code>(scan << 8 | static_cast<std::uint8_t>(ch));
-}
-
-inline std::vector<key_code> typing(std::string_view text) {
-    std::vector<key_code> keys;
-    for (char ch : text) keys.push_back(typed_char(ch));
-    return keys;
-}
 
 }  // namespace eep::test

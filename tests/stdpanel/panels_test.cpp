@@ -8,26 +8,24 @@
 #include "cua/dialog.h"
 #include "cua/help_hook.h"
 #include "cua/screen.h"
-#include "cua/screen_text.h"
 #include "platform/keyboard.h"
 #include "platform/sound.h"
 #include "stdpanel/confirm.h"
 #include "stdpanel/error.h"
+#include "support/keys.h"
 #include "support/recorders.h"
+#include "support/screen_text.h"
 
 namespace eep {
 namespace {
 
-constexpr key_code alt_y = 0x1500;
-constexpr key_code alt_n = 0x3100;
-constexpr key_code key_y = 0x1579;
-constexpr key_code key_shift_n = 0x314E;
-constexpr key_code key_e = 0x1265;
-constexpr key_code key_s = 0x1F73;
-
+using test::alt;
 using test::camera_keyboard;
 using test::recording_sound;
+using test::same_screen;
+using test::screen_attr;
 using test::sound_event;
+using test::typed;
 
 std::vector<std::string> help_links;
 void record_help(std::string_view link) { help_links.emplace_back(link); }
@@ -74,14 +72,14 @@ TEST_F(Panels, ConfirmationAnswers) {
         {"Enter on Yes", {key::enter}, 1},
         {"Space on Yes", {key::space}, 1},
         {"Tab then Enter is No", {key::tab, key::enter}, 0},
-        {"y from any button", {key::tab, key_y}, 1},
-        {"Alt-Y", {alt_y}, 1},
-        {"N shifted", {key_shift_n}, 0},
-        {"Alt-N", {alt_n}, 0},
+        {"y from any button", {key::tab, typed('y')}, 1},
+        {"Alt-Y", {alt('y')}, 1},
+        {"N shifted", {typed('N')}, 0},
+        {"Alt-N", {alt('n')}, 0},
         {"Esc", {key::esc}, 0},
         {"Shift-Tab from Yes reaches Help, Tab wraps to Yes", {key::shift_tab, key::tab, key::enter}, 1},
         {"grey Right moves like Tab", {key::grey_right, key::enter}, 0},
-        {"other keys are ignored", {key::f10, 0x1E61, key::enter}, 1},
+        {"other keys are ignored", {key::f10, typed('a'), key::enter}, 1},
     };
     for (const case_& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,7 +142,7 @@ private:
     bool arrived_ = false;
 };
 
-const std::vector<key_code> pasted_yes = {key_y, key_e, key_s};
+const std::vector<key_code> pasted_yes = {typed('y'), typed('e'), typed('s')};
 
 TEST_F(Panels, APasteIsDroppedWhenAPanelOpensAndWhenItCloses) {
     // Pasted before the panel opened: meant for what was there before.

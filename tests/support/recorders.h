@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cua/screen.h"
-#include "cua/screen_text.h"
+#include "support/screen_text.h"
 #include "platform/keyboard.h"
 #include "platform/sound.h"
 #include "platform/video.h"

@@ -5,16 +5,18 @@
 #include <string>
 
 #include "cua/screen.h"
-#include "cua/screen_text.h"
 #include "platform/keyboard.h"
+#include "support/keys.h"
+#include "support/screen_text.h"
 #include "tables/channel_table.h"
 #include "tables/frequency.h"
 
 namespace eep {
 namespace {
 
-constexpr key_code alt_y = 0x1500;
-constexpr key_code alt_n = 0x3100;
+using test::alt;
+using test::screen_row_text;
+
 
 // Remembers the screen the first time the program waits for a key.
 class watching_keyboard : public scripted_keyboard {
@@ -66,13 +68,13 @@ TEST_F(Interactive, BlankingAsksAndClearsOnlyOnYes) {
         SCOPED_TRACE(c.name);
         std::string filled = *c.row;
 
-        script({alt_n});
+        script({alt('n')});
         c.blank();
         EXPECT_EQ(*c.row, filled);
         EXPECT_EQ(is_saved, 1);
         EXPECT_NE(keyboard.first_wait.find("Blank Channel?"), std::string::npos);
 
-        script({alt_y});
+        script({alt('y')});
         c.blank();
         EXPECT_EQ(*c.row, c.blank_form);
         EXPECT_EQ(is_saved, 0);
