@@ -14,6 +14,7 @@
 
 #include "app/command_line.h"
 #include "files/table_file.h"
+#include "support/scratch.h"
 #include "tables/channel_table.h"
 
 namespace eep {
@@ -55,14 +56,6 @@ void load(const fs::path& path) { ASSERT_EQ(read_table_file(read_bytes(path)), "
 
 class CsvCommand : public testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("eep-csv-" + std::to_string(::getpid()) + "-" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     std::string path(const char* name) const { return (dir / name).string(); }
 
     // Writes a CSV file and imports it into OUT.TXT with the extra words.
@@ -73,7 +66,8 @@ protected:
         return run(words);
     }
 
-    fs::path dir;
+    test::temporary_directory scratch{"eep-csv"};
+    fs::path dir = scratch.plain_path();
 };
 
 // ---------------------------------------------------------------------------

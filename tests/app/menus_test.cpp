@@ -14,13 +14,13 @@
 #include <utility>
 #include <vector>
 
+#include "app/help_stand_in.h"
 #include "app/startup.h"
 #include "cua/help_hook.h"
-#include "app/help_stand_in.h"
-#include "cua/help_hook.h"
 #include "files/table_file.h"
-#include "cua/keyloop_fixture.h"
 #include "radio/transfer.h"
+#include "support/keyloop_fixture.h"
+#include "support/scratch.h"
 #include "tables/channel_table.h"
 
 namespace eep::test {
@@ -317,11 +317,10 @@ TEST_F(Menus, ChosenCommandsRunOnTheRestoredScreen) {
         {"Index", 4, {typed('i'), any_key}, help_stub.data(), main_hints},
     };
     // Save finds its file there already and asks before replacing it.
-    const std::filesystem::path existing =
-        std::filesystem::temp_directory_path() / ("EEP-MENUS-" + std::to_string(::getpid()) + ".TXT");
-    std::ofstream(existing) << "kept\n";
+    const temporary_directory dir{"eep-menus"};
+    const std::string existing = dir.write("EEP-MENUS.TXT", "kept\n");
     const std::string previous_filename = filename;
-    filename = existing.string();
+    filename = existing;
     for (const case_& c : cases) {
         SCOPED_TRACE(c.name);
         script(c.keys);
@@ -336,7 +335,6 @@ TEST_F(Menus, ChosenCommandsRunOnTheRestoredScreen) {
     filename = previous_filename;
     std::ifstream kept(existing);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept\n") << "No keeps the file";
-    std::filesystem::remove(existing);
 }
 
 TEST_F(Menus, EscRunsNothing) {

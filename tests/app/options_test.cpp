@@ -13,12 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
 #include "app/help_stand_in.h"
+#include "app/startup.h"
 #include "cua/help_hook.h"
-#include "cua/keyloop_fixture.h"
 #include "platform/file_io.h"
 #include "radio/serial_link.h"
+#include "support/keyloop_fixture.h"
+#include "support/scratch.h"
 #include "tables/channel_table.h"
 
 namespace eep::test {
@@ -57,22 +58,9 @@ protected:
         help_links().clear();
         fresh_tables();
         call_start = call_select = band_start = band_select = 1;
-
-        std::string pattern = (fs::temp_directory_path() / "eep-options-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        home = pattern;
-        if (const char* old = getenv("EEP_HOME")) previous_home_ = old;
-        setenv("EEP_HOME", home.c_str(), 1);
-
         set_port(1);
     }
     void TearDown() override {
-        if (previous_home_)
-            setenv("EEP_HOME", previous_home_->c_str(), 1);
-        else
-            unsetenv("EEP_HOME");
-        std::error_code ignored;
-        fs::remove_all(home, ignored);
         set_help_hook(previous_help_);
         keyloop_test::TearDown();
     }
@@ -101,11 +89,10 @@ protected:
 
     fs::path config() const { return home / "EEP.CFG"; }
 
-    fs::path home;
+    // EEP_HOME: the tests may point it elsewhere; it is put back afterwards.
+    temporary_home home_dir{"eep-options"};
+    fs::path home = home_dir.path();
     screen_cells before;
-
-private:
-    std::optional<std::string> previous_home_;
 };
 
 // ---- COM PORT ----

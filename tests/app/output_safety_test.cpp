@@ -13,7 +13,7 @@
 
 #include "app/command_line.h"
 #include "files/table_file.h"
-#include "radio/transfer_fixture.h"
+#include "support/transfer_fixture.h"
 
 namespace eep {
 namespace {

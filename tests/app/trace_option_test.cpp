@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "radio/transfer_fixture.h"
+#include "support/transfer_fixture.h"
 
 namespace eep {
 namespace {

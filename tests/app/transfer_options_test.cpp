@@ -11,7 +11,7 @@
 #include "app/command_line.h"
 #include "platform/interrupt.h"
 #include "radio/headless_transfer.h"
-#include "radio/transfer_fixture.h"
+#include "support/transfer_fixture.h"
 
 namespace eep {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "cua/help_hook.h"
 #include "cua/string_field.h"
-#include "keyloop_fixture.h"
+#include "support/keyloop_fixture.h"
 
 namespace eep::test {
 namespace {

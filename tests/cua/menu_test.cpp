@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cua/help_hook.h"
-#include "keyloop_fixture.h"
+#include "support/keyloop_fixture.h"
 
 namespace eep::test {
 namespace {

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "cua/help_hook.h"
-#include "cua/keyloop_fixture.h"
 #include "files/table_text.h"
 #include "platform/file_io.h"
-#include "stdpanel/dos_tree.h"
 #include "support/child.h"
+#include "support/dos_tree.h"
+#include "support/keyloop_fixture.h"
 #include "support/scratch.h"
 #include "tables/channel_table.h"
 

@@ -12,6 +12,7 @@
 #include "files/table_file.h"
 #include "files/table_text.h"
 #include "platform/file_io.h"
+#include "support/scratch.h"
 #include "tables/channel_table.h"
 #include "tables/frequency.h"
 
@@ -106,17 +107,8 @@ void write_contents(const std::filesystem::path& path, const std::string& text) 
 class TableFileSave : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = testing::TempDir() + "eep_table_file_XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        dir_ = name.data();
         fill_tables();
         is_saved = 0;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
     }
 
     std::vector<std::string> entries() const {
@@ -125,7 +117,8 @@ protected:
         return names;
     }
 
-    std::filesystem::path dir_;
+    test::temporary_directory scratch_{"eep_table_file"};
+    std::filesystem::path dir_ = scratch_.plain_path();
 };
 
 TEST_F(TableFileSave, WritesTheTablesAndMarksThemSaved) {

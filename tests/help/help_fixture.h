@@ -107,21 +107,4 @@ private:
     keyboard_device* previous_keyboard_ = nullptr;
 };
 
-// Runs the test body with the process in another working directory.
-class working_directory {
-public:
-    explicit working_directory(const std::string& path) : saved_(std::filesystem::current_path()) {
-        std::filesystem::current_path(path);
-    }
-    ~working_directory() {
-        std::error_code ignored;
-        std::filesystem::current_path(saved_, ignored);
-    }
-    working_directory(const working_directory&) = delete;
-    working_directory& operator=(const working_directory&) = delete;
-
-private:
-    std::filesystem::path saved_;
-};
-
 }  // namespace eep::test

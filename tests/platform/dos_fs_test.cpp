@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch.h"
+
 namespace eep {
 namespace {
 
@@ -54,16 +56,9 @@ int recording_handler(int code, int allowed, std::string_view device) {
 class DosFs : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "eep-dosfs-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = fs::canonical(pattern).string();
-        saved_cwd = fs::current_path();
-        for (char letter = 'A'; letter <= 'Z'; ++letter) {
-            std::string name = std::string("EEP_DRIVE_") + letter;
-            if (const char* value = std::getenv(name.c_str())) saved_env.emplace_back(name, value);
-            ::unsetenv(name.c_str());
-        }
-        ::setenv("EEP_DRIVE_D", root.c_str(), 1);
+        for (char letter = 'A'; letter <= 'Z'; ++letter)
+            if (letter != 'D') drive_variables.emplace_back(std::string("EEP_DRIVE_") + letter, nullptr);
+        drive_variables.emplace_back("EEP_DRIVE_D", root);
         dos_fs_reset();
         previous_handler = set_critical_error_handler(nullptr);
         handler_calls.clear();
@@ -71,14 +66,7 @@ protected:
     }
 
     void TearDown() override {
-        fs::current_path(saved_cwd);
-        std::error_code error;
-        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, error);
-        fs::remove_all(root, error);
-        ::unsetenv("EEP_DRIVE_D");
-        ::unsetenv("EEP_DRIVE_E");
-        ::unsetenv("EEP_DRIVE_C");
-        for (const auto& [name, value] : saved_env) ::setenv(name.c_str(), value.c_str(), 1);
+        drive_variables.clear();
         dos_fs_reset();
         set_critical_error_handler(previous_handler);
     }
@@ -126,9 +114,11 @@ protected:
         return text;
     }
 
-    std::string root;
-    fs::path saved_cwd;
-    std::vector<std::pair<std::string, std::string>> saved_env;
+    test::temporary_directory dir{"eep-dosfs"};
+    const std::string root = fs::canonical(dir.path).string();
+    const fs::path saved_cwd = fs::current_path();
+    test::working_directory cwd_kept{saved_cwd};
+    std::deque<test::scoped_env> drive_variables;
     critical_error_handler previous_handler = nullptr;
 };
 

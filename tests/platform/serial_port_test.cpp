@@ -240,9 +240,8 @@ TEST_F(SerialPort, PortIsExclusiveUntilClosed) {
 }
 
 TEST(SerialPortOpen, FailuresSayWhy) {
-    const std::string file =
-        (std::filesystem::temp_directory_path() / ("eep-not-a-tty-" + std::to_string(::getpid()))).string();
-    std::fclose(std::fopen(file.c_str(), "w"));
+    const test::temporary_directory dir{"eep-not-a-tty"};
+    const std::string file = dir.write("plain-file", "");
     struct open_case {
         std::string device;
         int error;
@@ -262,7 +261,6 @@ TEST(SerialPortOpen, FailuresSayWhy) {
         EXPECT_EQ(opening.reason(), c.reason);
         EXPECT_EQ(opening.group, "");
     }
-    std::remove(file.c_str());
 }
 
 // --- Settings from the environment -----------------------------------------

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "radio/transfer_fixture.h"
+#include "support/transfer_fixture.h"
 
 namespace eep {
 namespace {

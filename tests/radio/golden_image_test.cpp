@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "radio/golden_image.h"
 #include "radio/image_codec.h"
+#include "support/golden_image.h"
 #include "tables/channel_table.h"
 
 namespace eep {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/interrupt.h"
-#include "radio/transfer_fixture.h"
+#include "support/transfer_fixture.h"
 
 namespace eep {
 namespace {

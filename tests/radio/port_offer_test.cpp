@@ -9,8 +9,8 @@
 
 #include "cua/help_hook.h"
 #include "radio/headless_transfer.h"
-#include "radio/transfer_fixture.h"
 #include "support/recorders.h"
+#include "support/transfer_fixture.h"
 
 namespace eep {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/keyboard.h"
-#include "radio/fake_box.h"
+#include "support/fake_box.h"
 
 namespace eep {
 namespace {

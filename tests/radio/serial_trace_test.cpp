@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "radio/headless_transfer.h"
-#include "radio/transfer_fixture.h"
+#include "support/transfer_fixture.h"
 
 namespace eep {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "radio/serial_link.h"
-#include "radio/transfer_fixture.h"
+#include "support/transfer_fixture.h"
 #include "tables/undo.h"
 
 namespace eep {

@@ -17,6 +17,7 @@
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/sound.h"
+#include "support/dos_tree.h"
 #include "support/keys.h"
 #include "support/recorders.h"
 #include "support/screen_text.h"
@@ -287,28 +288,19 @@ class DeviceErrorsAskThePanel : public CriticalErrorPanel {
 protected:
     void SetUp() override {
         CriticalErrorPanel::SetUp();
-        std::string pattern = (std::filesystem::temp_directory_path() / "eep-cerror-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        ::setenv("EEP_DRIVE_D", dir.c_str(), 1);
-        dos_fs_reset();
-        std::ofstream(dir + "/HF.TXT") << "old";
+        std::ofstream(drive.path() + "HF.TXT") << "old";
         previous_handler = set_critical_error_handler(nullptr);
         install_critical_error_panel();
     }
     void TearDown() override {
         set_critical_error_handler(previous_handler);
-        ::unsetenv("EEP_DRIVE_D");
-        dos_fs_reset();
-        std::error_code error;
-        std::filesystem::remove_all(dir, error);
         CriticalErrorPanel::TearDown();
     }
     std::string contents() const {
-        std::ifstream in(dir + "/HF.TXT");
+        std::ifstream in(drive.path() + "HF.TXT");
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    std::string dir;
+    test::temporary_drive drive{"eep-cerror"};
     critical_error_handler previous_handler = nullptr;
 };
 

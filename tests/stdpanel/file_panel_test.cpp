@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cua/help_hook.h"
-#include "cua/keyloop_fixture.h"
-#include "stdpanel/dos_tree.h"
+#include "support/dos_tree.h"
+#include "support/keyloop_fixture.h"
 
 namespace eep::test {
 namespace {

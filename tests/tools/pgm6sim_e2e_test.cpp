@@ -24,8 +24,9 @@
 #include "pc_side.h"
 #include "pgm6sim/image_file.h"
 #include "platform/serial.h"
-#include "radio/golden_image.h"
 #include "support/deadlines.h"
+#include "support/golden_image.h"
+#include "support/scratch.h"
 
 extern char** environ;
 
@@ -204,16 +205,7 @@ private:
 
 class SimulatorProgram : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/pgm6sim-e2e-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-        image_path = dir + "/radio.img";
-    }
-    void TearDown() override {
-        set_sio_device(nullptr);
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { set_sio_device(nullptr); }
 
     memory_image file_image() {
         std::ifstream in(image_path, std::ios::binary);
@@ -227,8 +219,9 @@ protected:
         ASSERT_TRUE(saved.ok()) << saved.reason();
     }
 
-    std::string dir;
-    std::string image_path;
+    test::temporary_directory scratch{"pgm6sim-e2e"};
+    std::string dir = scratch.plain_path();
+    std::string image_path = dir + "/radio.img";
 };
 
 TEST_F(SimulatorProgram, WrittenImageIsSavedSurvivesARestartAndReadsBack) {

@@ -16,6 +16,7 @@
 #include "pgm6sim/image_file.h"
 #include "pgm6sim/options.h"
 #include "pgm6sim/wire.h"
+#include "support/scratch.h"
 
 namespace eep::sim {
 namespace {
@@ -242,12 +243,6 @@ TEST(Options, UsageErrorsSayWhatIsWrong) {
 
 class ImageFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/pgm6sim-image-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     byte_string contents(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
@@ -259,7 +254,8 @@ protected:
         return names;
     }
 
-    std::string dir;
+    test::temporary_directory scratch{"pgm6sim-image"};
+    std::string dir = scratch.plain_path();
 };
 
 TEST_F(ImageFile, MissingFileIsCreatedBlankWithItsHeader) {

@@ -20,13 +20,13 @@
 #include <vector>
 
 #include "cua/screen.h"
-#include "support/screen_text.h"
 #include "platform/keyboard.h"
-#include "radio/fake_pgm6.h"
 #include "radio/serial_link.h"
 #include "radio/transfer.h"
 #include "support/device_tree.h"
+#include "support/fake_pgm6.h"
 #include "support/scratch.h"
+#include "support/screen_text.h"
 #include "tables/channel_table.h"
 
 namespace eep::test {

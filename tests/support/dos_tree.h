@@ -1,56 +1,55 @@
-// A temporary directory tree mounted as drive D: of the DOS view, the
-// current drive while it lives. Shared by the file panel and the file
-// command tests.
+// Drives of the DOS view in temporary directories: a drive that is a fresh
+// directory, and a whole tree mounted as drive D:, the current drive while
+// it lives.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/dos_fs.h"
-#include "platform/keyboard.h"
+#include "support/scratch.h"
 
 namespace eep::test {
 
+// A fresh directory as drive D: (EEP_DRIVE_D) while it lives; the drives
+// are read again on both ends.
+class temporary_drive {
+public:
+    explicit temporary_drive(const char* prefix = "eep-drive") : dir_(prefix) {
+        variable_.emplace("EEP_DRIVE_D", dir_.path);
+        dos_fs_reset();
+    }
+    ~temporary_drive() {
+        variable_.reset();
+        dos_fs_reset();
+    }
+    temporary_drive(const temporary_drive&) = delete;
+    temporary_drive& operator=(const temporary_drive&) = delete;
+
+    // The host directory, ending with a slash.
+    const std::string& path() const { return dir_.path; }
+
+private:
+    temporary_directory dir_;
+    std::optional<scoped_env> variable_;
+};
+
 class dos_tree {
 public:
-    dos_tree() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "eep_tree_XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        root_ = name.data();
-        // C:'s current directory is the process's: a second tree, so that it
-        // is short and known.
-        std::string c_pattern = (std::filesystem::temp_directory_path() / "eep_cwd_XXXXXX").string();
-        std::vector<char> c_name(c_pattern.begin(), c_pattern.end());
-        c_name.push_back('\0');
-        if (::mkdtemp(c_name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        cwd_ = c_name.data();
-        old_cwd_ = std::filesystem::current_path();
-        std::filesystem::current_path(cwd_);
-        ::setenv("EEP_DRIVE_D", root_.c_str(), 1);
-        dos_fs_reset();
+    // C:'s current directory is the process's: a second directory, so that
+    // it is short and known.
+    dos_tree()
+        : root_(std::filesystem::path(drive_.path()).parent_path()),
+          cwd_(std::filesystem::path(c_dir_.path).parent_path()),
+          here_(c_dir_.path) {
         dos_setdisk(3);
-    }
-    ~dos_tree() {
-        ::unsetenv("EEP_DRIVE_D");
-        std::filesystem::current_path(old_cwd_);
-        dos_fs_reset();
-        std::error_code ignored;
-        std::filesystem::permissions(root_, std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(root_, ignored);
-        std::filesystem::remove_all(cwd_, ignored);
     }
     dos_tree(const dos_tree&) = delete;
     dos_tree& operator=(const dos_tree&) = delete;
@@ -89,9 +88,11 @@ public:
     bool exists(std::string_view relative) const { return std::filesystem::exists(path(relative)); }
 
 private:
+    temporary_drive drive_{"eep_tree"};
+    temporary_directory c_dir_{"eep_cwd"};
     std::filesystem::path root_;
     std::filesystem::path cwd_;
-    std::filesystem::path old_cwd_;
+    working_directory here_;
 };
 
 }  // namespace eep::test
