@@ -39,12 +39,7 @@ sigset_t ending_set() {
 // Removes the file, then lets the signal end the process as it would have.
 void on_ending_signal_while_saving(int number) {
     remove_unfinished_file();
-    signal(number, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, number);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(number);
+    act_by_default(number);
 }
 
 // ---- quitting where the screen cannot be shown, and rescue ----
@@ -81,6 +76,15 @@ ending_signals_held::ending_signals_held() {
 }
 
 ending_signals_held::~ending_signals_held() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
+void act_by_default(int number) {
+    signal(number, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, number);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(number);
+}
 
 void keep_unfinished_file(const char* path) {
     ending_signals_held held;

@@ -98,17 +98,6 @@ private:
     sigset_t previous_;
 };
 
-// Lets the signal do what it would have done without us: end the process,
-// or for SIGTSTP stop it until SIGCONT.
-void act_by_default(int number) {
-    signal(number, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, number);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(number);
-}
-
 void on_ending_signal(int number) {
     restore_terminal();
     remove_unfinished_file();
