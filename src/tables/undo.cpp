@@ -34,13 +34,13 @@ std::span<std::string> table_span(table_id table) {
 
 }  // namespace
 
-table_rows rows_of(table_id table) {
+table_copy rows_of(table_id table) {
     const std::span<std::string> rows = table_span(table);
     return memory_guarded(library_banner, module_name, __LINE__,
-                          [rows] { return table_rows(rows.begin(), rows.end()); });
+                          [rows] { return table_copy(rows.begin(), rows.end()); });
 }
 
-bool note_change(table_id table, int slot, const table_rows& before) {
+bool note_change(table_id table, int slot, const table_copy& before) {
     const std::span<std::string> rows = table_span(table);
     const bool changed = memory_guarded(library_banner, module_name, __LINE__, [&] {
         undo_step step{slot, {}};

@@ -143,10 +143,10 @@ TEST_F(Transfer, ReadReplacesTheTablesOnlyAfterTheLastPage) {
 // radio's. A read stopped by a key changed nothing and keeps them.
 TEST_F(Transfer, OnlyACompleteReadEndsTheUndoHistories) {
     radio_holds_known_tables();
-    const table_rows channels_before = rows_of(table_id::channels);
+    const table_copy channels_before = rows_of(table_id::channels);
     merge_channel(channel_list[3], 3, "003.6000", "003.6000", 1, 1);
     note_change(table_id::channels, 3, channels_before);
-    const table_rows bands_before = rows_of(table_id::bands);
+    const table_copy bands_before = rows_of(table_id::bands);
     merge_band(band_list[1], 1, "003.5000", "003.8000");
     note_change(table_id::bands, 1, bands_before);
 
