@@ -12,9 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "support/command_runner.h"
 #include "support/scratch.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -30,26 +31,9 @@ void write_bytes(const fs::path& path, const std::string& data) {
     std::ofstream(path, std::ios::binary) << data;
 }
 
-struct run_result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-run_result run(std::initializer_list<std::string> words) {
-    std::vector<std::string> storage{"eep"};
-    storage.insert(storage.end(), words);
-    std::vector<char*> argv;
-    for (std::string& word : storage) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::ostringstream out, err;
-    int status = run_command_line(static_cast<int>(storage.size()), argv.data(), out, err);
-    return {status, out.str(), err.str()};
-}
-
 class CommandLine : public ::testing::Test {
 protected:
-    test::temporary_directory scratch{"eep-cli"};
+    temporary_directory scratch{"eep-cli"};
     fs::path dir = scratch.plain_path();
 };
 
@@ -75,7 +59,7 @@ TEST_F(CommandLine, HelpFitsEightyColumns) {
     const std::string home = base + std::string(70 - base.size() - 10, 'h') + "/";
     fs::create_directories(home);
     const run_result help = [&home] {
-        test::scoped_env settings("EEP_HOME", home);
+        scoped_env settings("EEP_HOME", home);
         return run({"--help"});
     }();
     std::istringstream lines(help.out);
@@ -181,7 +165,7 @@ TEST_F(CommandLine, PortsOtherThanCom1AndCom2AreRefused) {
     }
     const std::string com2 = (dir / "com2-device").string();
     const run_result configured = [&com2] {
-        test::scoped_env device("EEP_COM2", com2);
+        scoped_env device("EEP_COM2", com2);
         return run({"--write", sample_file, "--port", "com2"});
     }();
     EXPECT_EQ(configured.status, 1);
@@ -273,4 +257,4 @@ TEST(CommandLineBinary, ExitCodesReachTheShell) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

@@ -14,10 +14,11 @@
 
 #include "app/command_line.h"
 #include "files/table_file.h"
+#include "support/command_runner.h"
 #include "support/scratch.h"
 #include "tables/channel_table.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -35,22 +36,6 @@ std::string read_bytes(const fs::path& path) {
 
 void write_bytes(const fs::path& path, const std::string& data) { std::ofstream(path, std::ios::binary) << data; }
 
-struct run_result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-run_result run(std::vector<std::string> words) {
-    words.insert(words.begin(), "eep");
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::ostringstream out, err;
-    int status = run_command_line(static_cast<int>(words.size()), argv.data(), out, err);
-    return {status, out.str(), err.str()};
-}
-
 // Loads a table file into the tables; fails the test on a reader fault.
 void load(const fs::path& path) { ASSERT_EQ(read_table_file(read_bytes(path)), "") << path; }
 
@@ -66,7 +51,7 @@ protected:
         return run(words);
     }
 
-    test::temporary_directory scratch{"eep-csv"};
+    temporary_directory scratch{"eep-csv"};
     fs::path dir = scratch.plain_path();
 };
 
@@ -275,4 +260,4 @@ TEST(CsvCommandArguments, HelpAndUsageShowBothOptions) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

@@ -14,22 +14,14 @@
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "radio/serial_link.h"
+#include "support/fresh_state.h"
 #include "support/keys.h"
 #include "support/scratch.h"
 #include "support/screen_text.h"
 #include "tables/channel_table.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
-
-using test::alt;
-using test::cp437;
-using test::row_text;
-using test::same_screen;
-using test::screen_row_text;
-using test::typed;
-using test::typing;
-
 
 constexpr std::string_view question = "Channel Table Not Saved.  Are You Sure?";
 
@@ -63,16 +55,13 @@ std::string filled_row(int slot, const char* frequency, int mode = 2) {
 
 // The desktop as start-up leaves it, and the main screen run on it with a
 // script of keys that must all be used.
-class MainScreen : public ::testing::Test {
+class MainScreen : public fresh_program_test {
 protected:
     void SetUp() override {
-        com_port = 1;
-        filename = "UNTITLED";
-        channel_start = channel_select = 1;
+        fresh_program_test::SetUp();
         start_up();
         desktop = video_buffer;
     }
-    void TearDown() override { set_keyboard(nullptr); }
 
     void run(std::initializer_list<std::vector<key_code>> script) {
         keyboard = watching_keyboard{};
@@ -86,7 +75,7 @@ protected:
     static std::vector<key_code> down(int n) { return std::vector<key_code>(n, key::down); }
 
     // A private EEP_HOME, so start-up reads no stray "EEP.CFG".
-    test::temporary_home home;
+    temporary_home home;
     watching_keyboard keyboard;
     screen_cells desktop{};
 };
@@ -281,7 +270,7 @@ public:
     std::vector<std::string> notes;
 };
 
-std::vector<std::string> rescue_copies(const test::temporary_home& home) {
+std::vector<std::string> rescue_copies(const temporary_home& home) {
     std::vector<std::string> names;
     for (const folder_file& file : regular_files_in(home.file("rescue")))
         if (file.name.front() != '.') names.push_back(file.name);
@@ -312,7 +301,7 @@ TEST_F(MainScreen, CtrlCAtASmallTerminalQuitsKeepingUnsavedTables) {
 
 // When no copy can be written, the program stays and says what to do.
 TEST_F(MainScreen, CtrlCAtASmallTerminalStaysWhenTheTablesCannotBeKept) {
-    test::scoped_env blocked("EEP_HOME", (home.file("file") + "/eep").c_str());
+    scoped_env blocked("EEP_HOME", (home.file("file") + "/eep").c_str());
     std::ofstream(home.file("file")) << "in the way";
     is_saved = 0;
     channel_list[7] = filled_row(7, "007.0500");
@@ -324,9 +313,7 @@ TEST_F(MainScreen, CtrlCAtASmallTerminalStaysWhenTheTablesCannotBeKept) {
 }
 
 TEST(AreYouSure, AskedOnlyForUnsavedRows) {
-    new_channel_list();
-    new_call_list();
-    new_band_list();
+    blank_tables();
     channel_list[1] = filled_row(1, "001.8000");
     is_saved = 0;
     scripted_keyboard answer_no{alt('n')};
@@ -344,4 +331,4 @@ TEST(AreYouSure, AskedOnlyForUnsavedRows) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

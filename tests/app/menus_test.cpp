@@ -45,23 +45,17 @@ port_outcome busy_port(const std::string&, std::unique_ptr<interruptible_serial_
 class Menus : public keyloop_test {
 protected:
     void SetUp() override {
+        reset_program_state();
         keyloop_test::SetUp();
         is_help_line = 0;
-        new_channel_list();
-        new_call_list();
-        new_band_list();
         display_menu_bar();
         display_status_line();
         help_links().clear();
-        previous_help_ = set_help_hook(help_stand_in);
-        previous_opener_ = set_port_opener(busy_port);
+        set_help_hook(help_stand_in);
+        set_port_opener(busy_port);
         before = video_buffer;
     }
-    void TearDown() override {
-        set_port_opener(previous_opener_);
-        set_help_hook(previous_help_);
-        keyloop_test::TearDown();
-    }
+    void TearDown() override { reset_program_state(); }
 
     void script(const std::vector<key_code>& keys) {
         keyboard = recording_keyboard{};
@@ -69,10 +63,6 @@ protected:
     }
 
     screen_cells before;
-
-private:
-    help_function previous_help_ = nullptr;
-    port_opener previous_opener_;
 };
 
 // Every bar item: its first column on row 0 and the left column of its

@@ -52,26 +52,14 @@ std::optional<std::string> file_text(const fs::path& path) {
 class Options : public keyloop_test {
 protected:
     void SetUp() override {
+        reset_program_state();
         keyloop_test::SetUp();
         is_help_line = 0;
-        previous_help_ = set_help_hook(help_stand_in);
+        set_help_hook(help_stand_in);
         help_links().clear();
-        fresh_tables();
-        call_start = call_select = band_start = band_select = 1;
         set_port(1);
     }
-    void TearDown() override {
-        set_help_hook(previous_help_);
-        keyloop_test::TearDown();
-    }
-
-    help_function previous_help_ = nullptr;
-
-    static void fresh_tables() {
-        new_channel_list();
-        new_call_list();
-        new_band_list();
-    }
+    void TearDown() override { reset_program_state(); }
 
     // The desktop with this port in the STATUS box, remembered as `before`.
     void set_port(int port) {
@@ -317,7 +305,7 @@ TEST_F(Options, ListPanelKeys) {
     };
     for (const case_& c : cases) {
         SCOPED_TRACE(c.name);
-        fresh_tables();
+        blank_tables();
         call_start = call_select = band_start = band_select = 1;
         if (c.fill != nullptr) c.fill();
         is_saved = 1;

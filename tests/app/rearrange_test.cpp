@@ -21,6 +21,7 @@
 #include "files/table_file.h"
 #include "platform/keyboard.h"
 #include "radio/serial_link.h"
+#include "support/fresh_state.h"
 #include "support/keys.h"
 #include "support/scratch.h"
 #include "support/screen_text.h"
@@ -28,13 +29,8 @@
 #include "tables/rearrange.h"
 #include "tables/undo.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
-
-using test::alt;
-using test::screen_row_text;
-using test::typed;
-
 
 // Rows told apart by their receive frequency in whole MHz; mode and power
 // vary with it, so a row rebuilt from the wrong fields shows.
@@ -113,18 +109,12 @@ public:
     std::vector<std::string> screens;
 };
 
-class Rearranging : public ::testing::Test {
+class Rearranging : public fresh_program_test {
 protected:
     void SetUp() override {
-        com_port = 1;
-        filename = "UNTITLED";
-        forget_table_file();
-        channel_start = channel_select = 1;
-        band_start = band_select = 1;
+        fresh_program_test::SetUp();
         start_up();
-        clear_clipboards();
     }
-    void TearDown() override { set_keyboard(nullptr); }
 
     void script(std::initializer_list<std::vector<key_code>> parts) {
         keyboard = watching_keyboard{};
@@ -146,7 +136,7 @@ protected:
         EXPECT_EQ(keyboard.remaining(), 0u);
     }
 
-    test::temporary_home home;
+    temporary_home home;
     watching_keyboard keyboard;
 };
 
@@ -472,4 +462,4 @@ TEST_F(Rearranging, ASaveAfterMovesReadsBackTheSameRows) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

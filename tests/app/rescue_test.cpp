@@ -12,17 +12,14 @@
 #include "files/table_file.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
+#include "support/fresh_state.h"
 #include "support/keys.h"
 #include "support/scratch.h"
 #include "support/screen_text.h"
 #include "tables/channel_table.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
-
-using test::alt;
-using test::screen_row_text;
-
 
 TEST(RescueName, TheLastPartOfTheTitleWithoutItsExtension) {
     const struct {
@@ -64,26 +61,18 @@ std::string filled_row(int slot, const char* frequency) {
     return row;
 }
 
-class Rescue : public ::testing::Test {
+class Rescue : public fresh_program_test {
 protected:
     void SetUp() override {
+        fresh_program_test::SetUp();
         filename = "C:\\HOME\\ANNA\\HF.TXT";
-        new_channel_list();
-        new_call_list();
-        new_band_list();
-    }
-    void TearDown() override {
-        set_rescue_hook(nullptr);
-        set_quit_note(nullptr);
-        set_keyboard(nullptr);
-        filename = "UNTITLED";
     }
     std::vector<folder_file> copies() const {
         std::vector<folder_file> files = regular_files_in(home.file("rescue"));
         std::erase_if(files, [](const folder_file& f) { return f.name.front() == '.'; });
         return files;
     }
-    test::temporary_home home;
+    temporary_home home;
 };
 
 TEST_F(Rescue, UnsavedTablesBecomeATableFileThatReadsBack) {
@@ -117,7 +106,7 @@ TEST_F(Rescue, NothingIsWrittenWhenNothingWouldBeLost) {
 
 TEST_F(Rescue, ACopyThatCannotBeWrittenSaysWhy) {
     std::ofstream(home.file("file")) << "in the way";
-    test::scoped_env blocked("EEP_HOME", home.file("file").c_str());
+    scoped_env blocked("EEP_HOME", home.file("file").c_str());
     channel_list[3] = filled_row(3, "003.5000");
     is_saved = 0;
     std::string line;
@@ -173,4 +162,4 @@ TEST_F(Rescue, TheNextStartOffersTheNewestCopyOnce) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

@@ -27,25 +27,19 @@
 #include "radio/serial_link.h"
 #include "stdpanel/cerror.h"
 #include "support/child.h"
+#include "support/fresh_state.h"
 #include "support/keys.h"
 #include "support/scratch.h"
 #include "support/screen_text.h"
 #include "tables/channel_table.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
-
-using test::alt;
-using test::cp437;
-using test::same_screen;
-using test::screen_attr;
-using test::screen_row_text;
-using test::text;
 
 namespace fs = std::filesystem;
 
 
-void write_config(const test::temporary_home& home, const std::string& text) {
+void write_config(const temporary_home& home, const std::string& text) {
     std::ofstream(home.file("EEP.CFG"), std::ios::binary) << text;
 }
 
@@ -70,14 +64,9 @@ std::string colours(int y, int x, int n) {
     return letters;
 }
 
-class StartUp : public ::testing::Test {
+class StartUp : public fresh_program_test {
 protected:
-    void SetUp() override {
-        com_port = 1;
-        set_help_hook(nullptr);
-    }
-    void TearDown() override { set_help_hook(nullptr); }
-    test::temporary_home home;
+    temporary_home home;
 };
 
 TEST_F(StartUp, PaintsTheDesktop) {
@@ -221,7 +210,7 @@ TEST_F(StartUp, UnreadableConfigIsNotAnError) {
         SCOPED_TRACE(c.what);
         fs::remove_all(home.file("EEP.CFG"));
         c.make(home.file("EEP.CFG"));
-        const test::child_outcome done = test::run_in_child([] {
+        const child_outcome done = run_in_child([] {
             start_up();
             return text(5, 59, 14);
         });
@@ -275,7 +264,7 @@ std::string slurp(const std::string& path) {
 
 // Runs eep in a session of its own, with no controlling terminal and no
 // terminal on standard input or output.
-process_result run_without_terminal(std::initializer_list<std::string> words, const test::temporary_home& scratch) {
+process_result run_without_terminal(std::initializer_list<std::string> words, const temporary_home& scratch) {
     const std::string out = scratch.file("out"), err = scratch.file("err");
     std::vector<std::string> storage{EEP_BINARY};
     storage.insert(storage.end(), words);
@@ -321,4 +310,4 @@ TEST_F(StartUp, MainRoutesOptionsToTheCommandLineAndTheRestToTheScreen) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

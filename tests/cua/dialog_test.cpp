@@ -5,18 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "support/screen_text.h"
 #include "platform/process.h"
 #include "platform/sound.h"
+#include "support/fresh_state.h"
+#include "support/screen_text.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
-
-using test::cp437;
-using test::same_screen;
-using test::screen_attr;
-using test::screen_row_text;
-using test::text;
 
 // Distinct colours for the names a dialog uses; in the real palette border
 // and text are both black on grey and a mix-up would not show.
@@ -40,10 +35,10 @@ public:
     std::vector<std::string> events;
 };
 
-class DialogTest : public ::testing::Test {
+class DialogTest : public fresh_toolkit_test {
 protected:
     void SetUp() override {
-        init_tcua(0, 1);
+        fresh_toolkit_test::SetUp();
         color_data.menu_border_color = border;
         color_data.menu_highlight_color = highlight;
         color_data.menu_text_color = text_colour;
@@ -58,20 +53,14 @@ protected:
         put_text(24, 0, "application line", 0x07, 0x07);
         my_setcursor(application_cursor);
         my_gotoyx(2, 3);
-        previous_sound = set_sound(&sound);
+        set_sound(&sound);
     }
-    void TearDown() override {
-        set_sound(previous_sound);
-        exploding_boxes = 1;
-    }
-
     std::vector<key_code> keys_in_force() const {
         if (critical_key_list == nullptr) return {};
         return std::vector<key_code>(critical_key_list, critical_key_list + critical_key_count);
     }
 
     sound_log sound;
-    sound_device* previous_sound = nullptr;
 };
 
 // ---- Opening and closing ----
@@ -402,4 +391,4 @@ TEST_F(AssertFailTest, BeforeStartUpTheMessageGoesToTheConsole) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

@@ -57,11 +57,7 @@ protected:
         keyloop_test::SetUp();
         help_links.clear();
         help_button_rows.clear();
-        previous_help_ = set_help_hook(record_help);
-    }
-    void TearDown() override {
-        set_help_hook(previous_help_);
-        keyloop_test::TearDown();
+        set_help_hook(record_help);
     }
 
     void add(std::initializer_list<const char*> texts) {
@@ -77,8 +73,6 @@ protected:
 
     history_handle history;
 
-private:
-    help_function previous_help_ = nullptr;
 };
 
 // Three short entries give the narrowest panel: list width 32 + 1, three

@@ -22,11 +22,7 @@ protected:
     void SetUp() override {
         keyloop_test::SetUp();
         help_links.clear();
-        previous_help_ = set_help_hook(record_help);
-    }
-    void TearDown() override {
-        set_help_hook(previous_help_);
-        keyloop_test::TearDown();
+        set_help_hook(record_help);
     }
 
     int run_selector(std::string_view help_prefix = "FILE_MENU") {
@@ -61,8 +57,6 @@ protected:
         {7, 2, "E|x|it", "<ALT-X>", alt('x'), alt('x'), 14, "Exit the EEP software package and return to DOS."},
     };
 
-private:
-    help_function previous_help_ = nullptr;
 };
 
 TEST_F(MenuTest, CreateDrawsFramedItemsAndRemoveRestores) {

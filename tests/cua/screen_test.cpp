@@ -4,25 +4,21 @@
 
 #include <string>
 
+#include "support/fresh_state.h"
 #include "support/screen_text.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
-
-using test::cp437;
-using test::same_screen;
-using test::screen_attr;
-using test::screen_row_text;
 
 constexpr std::uint8_t normal = 0x70;
 constexpr std::uint8_t marked = 0x71;
 
 // A fresh colour toolkit on a screen of dots, so that every cell a drawing
 // touches shows.
-class ScreenTest : public ::testing::Test {
+class ScreenTest : public fresh_toolkit_test {
 protected:
     void SetUp() override {
-        init_tcua(0, 1);
+        fresh_toolkit_test::SetUp();
         clear_screen('.', 0x07);
         before = video_buffer;
     }
@@ -358,4 +354,4 @@ TEST_F(ScreenTest, ScrollBarOfTwoRowsOrFewerDrawsNothing) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

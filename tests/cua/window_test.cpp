@@ -5,17 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "support/screen_text.h"
 #include "platform/sound.h"
+#include "support/fresh_state.h"
+#include "support/screen_text.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
-
-using test::cp437;
-using test::same_screen;
-using test::screen_attr;
-using test::screen_row_text;
-using test::text;
 
 constexpr std::uint8_t frame = 0x70;
 constexpr std::uint8_t title_key = 0x1F;
@@ -43,14 +38,13 @@ public:
     std::vector<screen_cells> pictures;
 };
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public fresh_toolkit_test {
 protected:
     void SetUp() override {
-        init_tcua(0, 1);
+        fresh_toolkit_test::SetUp();
         clear_screen('.', 0x07);
-        previous_sound = set_sound(&steps);
+        set_sound(&steps);
     }
-    void TearDown() override { set_sound(previous_sound); }
 
     Window open(int y, int x, int height, int width, int mode, int destructive, int shadow, const char* title = "",
                 int center = 0) {
@@ -59,7 +53,6 @@ protected:
     }
 
     step_recorder steps;
-    sound_device* previous_sound = nullptr;
 };
 
 // ---- Saving and restoring ----
@@ -262,4 +255,4 @@ TEST_F(WindowTest, OnlyModeTwoAnimates) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

@@ -5,10 +5,8 @@
 #include "files/table_file.h"
 #include "platform/keyboard.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
-
-using test::screen_row_text;
 
 class photographing_keyboard : public scripted_keyboard {
 public:
@@ -33,4 +31,4 @@ TEST(DiagnosticError, ShowsTheMessageWithItsLineNumber) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

@@ -66,29 +66,15 @@ std::vector<key_code> operator+(std::vector<key_code> a, const std::vector<key_c
 class FileCommandsTest : public keyloop_test {
 protected:
     void SetUp() override {
+        reset_file_state();
         keyloop_test::SetUp();
         beep_errors = 0;
-        reset_tables();
-        filename = "UNTITLED";
-        filespec = "*.*";
-        filename_history = {};
         set_open_save_hooks(nullptr, count_open);
-        forget_table_file();
         set_keyboard(&board);
         opened_count = 0;
         asked_count = 0;
     }
-    void TearDown() override {
-        inject_write_failure(0);
-        dos_inject_device_error(0);
-        set_open_save_hooks(nullptr, nullptr);
-        forget_table_file();
-        filename = "UNTITLED";
-        filespec = "*.*";
-        filename_history = {};
-        reset_tables();
-        keyloop_test::TearDown();
-    }
+    void TearDown() override { reset_file_state(); }
 
     void keys(const std::vector<key_code>& script, key_code trigger = 0, int error = 0) {
         board = trigger_keyboard{};
@@ -140,7 +126,7 @@ TEST_F(FileCommandsTest, OpenAFileNamedOnTheCommandLineWithoutThePanel) {
     };
     for (const name_case& c : cases) {
         SCOPED_TRACE(c.name);
-        reset_tables();
+        blank_tables();
         filename = "UNTITLED";
         dos_setdisk(c.on_c ? 2 : 3);
         keys({});
@@ -487,9 +473,9 @@ TEST_F(FileCommandsTest, SaveWritesTheFileThatWasOpened) {
 // named, when the save fails. Run as an ordinary user, for whom the
 // folder's permissions hold.
 TEST_F(FileCommandsTest, AFileInAFolderWeMayNotWriteIsSavedInPlace) {
-    test::temporary_home home;
+    temporary_home home;
     tree.file("LOCKED/hf.txt", good_file);
-    const uid_t user = test::ordinary_user();
+    const uid_t user = ordinary_user();
     for (const std::filesystem::path& path :
          {tree.root(), tree.path("LOCKED"), tree.path("LOCKED/hf.txt"), std::filesystem::path(home.path())})
         ASSERT_EQ(::chown(path.c_str(), user, user), 0) << path;
@@ -508,8 +494,8 @@ TEST_F(FileCommandsTest, AFileInAFolderWeMayNotWriteIsSavedInPlace) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(home.path() + "rescue");
         std::ofstream(tree.path("LOCKED/hf.txt"), std::ios::binary) << good_file;
-        const test::child_outcome done = test::run_in_child([&] {
-            if (!test::become_ordinary_user()) return std::string("not an ordinary user");
+        const child_outcome done = run_in_child([&] {
+            if (!become_ordinary_user()) return std::string("not an ordinary user");
             keys({});
             open_file("D:\\LOCKED\\HF.TXT");
             fill_tables();
@@ -577,7 +563,7 @@ TEST_F(FileCommandsTest, ATableSavedAndOpenedBackIsUnchanged) {
     const std::string saved = tables();
     keys(typing("round.txt") + std::vector<key_code>{key::enter});
     saveas_file();
-    reset_tables();
+    blank_tables();
     keys({});
     open_file("round.txt");
     EXPECT_EQ(tables(), saved);

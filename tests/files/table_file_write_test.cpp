@@ -16,20 +16,15 @@
 #include "tables/channel_table.h"
 #include "tables/frequency.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
-
-using test::band_header;
-using test::call_header;
-using test::channel_header;
-using test::join;
 
 const std::string seven_lines = join({"QM-358", "", call_header, "", band_header, "", channel_header}, "\r\n");
 
 // Every row filled with a different value except every seventh channel,
 // which stays blank; frequencies reach both ends of the range.
 void fill_tables() {
-    test::reset_tables();
+    blank_tables();
     merge_call(call_list[0], "999.9999", "000.0000", 3, 2);
     for (int i = 0; i < band_count; ++i) {
         auto n = static_cast<unsigned>(i);
@@ -45,7 +40,7 @@ void fill_tables() {
 
 class TableFileWriter : public testing::Test {
 protected:
-    void SetUp() override { test::reset_tables(); }
+    void SetUp() override { blank_tables(); }
 };
 
 TEST_F(TableFileWriter, BlankTablesAreTheSevenFixedLines) {
@@ -89,7 +84,7 @@ TEST_F(TableFileWriter, FullTablesReadBackUnchanged) {
 TEST_F(TableFileWriter, BlankTablesReadBackBlank) {
     channel_list[3] = "  003   \xB3 014.2000 \xB3 014.2500 \xB3 USB   \xB3  LOW";
     EXPECT_EQ(read_table_file(seven_lines), "");
-    EXPECT_TRUE(test::tables_are_blank());
+    EXPECT_TRUE(tables_are_blank());
 }
 
 // ---------------------------------------------------------------------------
@@ -117,7 +112,7 @@ protected:
         return names;
     }
 
-    test::temporary_directory scratch_{"eep_table_file"};
+    temporary_directory scratch_{"eep_table_file"};
     std::filesystem::path dir_ = scratch_.plain_path();
 };
 
@@ -180,4 +175,4 @@ TEST_F(TableFileSave, SaveItUsesTheCurrentFileName) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

@@ -23,6 +23,7 @@
 #include "platform/dos_fs.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
+#include "support/fresh_state.h"
 #include "support/keys.h"
 #include "support/recorders.h"
 #include "support/scratch.h"
@@ -75,22 +76,17 @@ inline std::string heading(const std::string& name, const std::string& title = "
     return "\f" + name + (title.empty() ? "" : " " + title) + "\n";
 }
 
-class help_test : public ::testing::Test {
+// Starts from a fresh help system (fresh_state.h) and leaves one behind.
+class help_test : public fresh_help_test {
 protected:
     void SetUp() override {
+        fresh_help_test::SetUp();
         dos_fs_reset();
-        init_tcua(0, 1);
         exploding_boxes = 0;
         beep_errors = 0;
         for (const named_colour& colour : help_colours) color_data.*colour.field = colour.attr;
         clear_screen(backdrop_char, background);
-        previous_keyboard_ = set_keyboard(&keyboard);
-    }
-    void TearDown() override {
-        set_keyboard(previous_keyboard_);
-        destroy_link_chain(start_link);
-        start_link = end_link = nullptr;
-        unload_help_global_file();
+        set_keyboard(&keyboard);
     }
 
     // Starts a new script, forgetting the photographs of the last one.
@@ -102,9 +98,6 @@ protected:
 
     temporary_directory dir{"eep-help"};
     recording_keyboard keyboard;
-
-private:
-    keyboard_device* previous_keyboard_ = nullptr;
 };
 
 }  // namespace eep::test

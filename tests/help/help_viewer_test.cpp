@@ -9,18 +9,8 @@
 #include "help/misc_help.h"
 #include "help_fixture.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
-
-using test::alt;
-using test::attrs;
-using test::frame;
-using test::heading;
-using test::page_row;
-using test::same_screen;
-using test::text;
-using test::typed;
-
 
 std::string numbered_lines(int count, int first = 0) {
     std::string body;
@@ -67,10 +57,10 @@ const std::string app_help = contents_chapter +                                 
                              heading("PLAIN", "Plain | bars") + numbered_lines(100) +     //
                              long_chapter();
 
-class Viewer : public test::help_test {
+class Viewer : public help_test {
 protected:
     void SetUp() override {
-        test::help_test::SetUp();
+        help_test::SetUp();
         saved_help_file = help_file;
         help_file = dir.write("APP.HLP", app_help);
         dir.write("HYPE.HLP", heading("*", "Using help") + "How to use help.\n");
@@ -83,7 +73,7 @@ protected:
     }
     void TearDown() override {
         help_file = saved_help_file;
-        test::help_test::TearDown();
+        help_test::TearDown();
     }
 
     // Runs the viewer on link with the keys; every key must be used.
@@ -578,7 +568,7 @@ TEST_F(Viewer, GlobalsAreReadForTheViewerAndTheCallersChainsComeBack) {
     global_list = &outer_definitions;
     start_link = end_link = &outer_link;
     {
-        test::working_directory here(dir.path);
+        working_directory here(dir.path);
         run("", {key::esc});
     }
     EXPECT_EQ(page_row(at(0).cells, 2), "Radio: QM-358 link");
@@ -593,11 +583,11 @@ TEST_F(Viewer, GlobalsAreReadForTheViewerAndTheCallersChainsComeBack) {
 TEST_F(Viewer, ADefinitionsFileMissingShowsNoValue) {
     help_file = dir.write("GLOBALS.HLP", heading("*", "Globals") + "[^G\"MODEL\"]\n");
     {
-        test::working_directory here(dir.path);
+        working_directory here(dir.path);
         run("", {key::esc});
     }
     EXPECT_EQ(page_row(at(0).cells, 2), "[]");
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

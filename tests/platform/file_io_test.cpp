@@ -21,12 +21,10 @@
 #include "support/child.h"
 #include "support/scratch.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
 
 namespace fs = std::filesystem;
-using test::child_outcome;
-using test::run_in_child;
 
 std::string contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -52,7 +50,7 @@ std::string read_outcome(const outcome& status, const std::string& data) {
 // pipe's writer, or reads a device without end, fails the test by the
 // deadline instead of hanging it or taking the memory.
 TEST(ReadWholeFile, OnlyRegularFilesOfBoundedSizeAreRead) {
-    test::temporary_directory dir;
+    temporary_directory dir;
     dir.write("table.txt", "QM-358\r\n");
     ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
     fs::create_directory(dir.file("folder"));
@@ -91,7 +89,7 @@ TEST(ReadWholeFile, OnlyRegularFilesOfBoundedSizeAreRead) {
 // What each kind of entry counts as: a folder's listing and the two tests
 // of a name, links to files, folders and nowhere among them.
 TEST(Folders, ListingAndNamesTellLinksFromWhatTheyLeadTo) {
-    test::temporary_directory dir;
+    temporary_directory dir;
     dir.write("file", "x");
     fs::create_directory(dir.file("folder"));
     fs::create_symlink(dir.file("file"), dir.file("file-link"));
@@ -131,7 +129,7 @@ TEST(Folders, ListingAndNamesTellLinksFromWhatTheyLeadTo) {
 // A folder is made with the folders above it; where something else has its
 // name, the system's reason says why not. Removing a link leaves its file.
 TEST(Folders, AreMadeWithTheirParentsAndFilesRemovedOneByOne) {
-    test::temporary_directory dir;
+    temporary_directory dir;
     const outcome made = make_folder(dir.file("a/b/c"));
     EXPECT_TRUE(made.ok()) << made.reason();
     EXPECT_TRUE(is_folder(dir.file("a/b/c")));
@@ -149,7 +147,7 @@ TEST(Folders, AreMadeWithTheirParentsAndFilesRemovedOneByOne) {
 }
 
 TEST(ReadStandardInput, ReadsToItsEndWithinTheLimit) {
-    test::temporary_directory dir;
+    temporary_directory dir;
     const std::string small = dir.write("small", "QM-358\r\n\r\n");
     struct input_case {
         const char* what;
@@ -206,8 +204,8 @@ protected:
         inject_write_failure(0);
         inject_while_writing(nullptr);
     }
-    test::temporary_home home;
-    test::temporary_directory dir;
+    temporary_home home;
+    temporary_directory dir;
 };
 
 TEST_F(WriteFileSafely, ANewFileNeverReplacesOneThatAppearedMeanwhile) {
@@ -285,7 +283,7 @@ TEST_F(WriteFileSafely, AFileInAFolderWeMayNotWriteIsWrittenInPlace) {
         {"disk full midway", ENOSPC, true, save_failure::cannot_write, "old", true},
         {"no rescue folder", 0, false, save_failure::cannot_create, "old", false},
     };
-    const uid_t user = test::ordinary_user();
+    const uid_t user = ordinary_user();
     for (const place_case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(folder);
@@ -299,7 +297,7 @@ TEST_F(WriteFileSafely, AFileInAFolderWeMayNotWriteIsWrittenInPlace) {
         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
         fs::permissions(home.path(), c.rescue_possible ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_exec);
         const child_outcome done = run_in_child([&] {
-            if (!test::become_ordinary_user()) return std::string("cannot become an ordinary user");
+            if (!become_ordinary_user()) return std::string("cannot become an ordinary user");
             if (c.failure != 0) inject_write_failure(c.failure);
             const save_outcome status = write_file_safely(target, "new contents");
             return std::to_string(static_cast<int>(status.failure)) + "|" + status.reason() + "|" + status.rescue_copy;
@@ -327,4 +325,4 @@ TEST_F(WriteFileSafely, AFileInAFolderWeMayNotWriteIsWrittenInPlace) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

@@ -12,17 +12,16 @@
 
 #include "support/scratch.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-using test::scoped_env;
 
 std::string test_program_dir() { return fs::canonical("/proc/self/exe").parent_path().string() + "/"; }
 
 TEST(ProgramPaths, ProgramDirIsTheExecutablesDirectoryNotTheCurrentOne) {
-    test::temporary_directory elsewhere{"eep-paths"};
+    temporary_directory elsewhere{"eep-paths"};
     const fs::path before = fs::current_path();
     fs::current_path(elsewhere.plain_path());
     const std::string dir = program_dir();
@@ -82,7 +81,7 @@ TEST(ProgramPaths, HelpDirChoice) {
 }
 
 TEST(ProgramPaths, HelpFilesByNameSettingsInTheConfigDir) {
-    test::temporary_directory home{"eep-paths"};
+    temporary_directory home{"eep-paths"};
     scoped_env env("EEP_HOME", home.plain_path().c_str());
     const std::string help_dir = help_dir_for(test_program_dir(), runs_from_build_tree(), "QELMR358.HLP",
                                               [](const std::string& path) { return fs::exists(path); });
@@ -93,7 +92,7 @@ TEST(ProgramPaths, HelpFilesByNameSettingsInTheConfigDir) {
 }
 
 TEST(ProgramPaths, EnsureConfigDirCreatesMissingParents) {
-    test::temporary_directory home{"eep-paths"};
+    temporary_directory home{"eep-paths"};
     const std::string nested = home.plain_path() + "/a/b";
     scoped_env env("EEP_HOME", nested.c_str());
     ASSERT_FALSE(fs::exists(nested));
@@ -103,7 +102,7 @@ TEST(ProgramPaths, EnsureConfigDirCreatesMissingParents) {
 }
 
 TEST(ProgramPaths, EnsureConfigDirFailsWhereAFileIsInTheWay) {
-    test::temporary_directory home{"eep-paths"};
+    temporary_directory home{"eep-paths"};
     const std::string blocked = home.plain_path() + "/file/eep";
     std::ofstream(home.plain_path() + "/file") << "in the way";
     scoped_env env("EEP_HOME", blocked.c_str());
@@ -111,4 +110,4 @@ TEST(ProgramPaths, EnsureConfigDirFailsWhereAFileIsInTheWay) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

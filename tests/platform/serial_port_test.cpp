@@ -22,13 +22,12 @@
 #include "platform/serial_driver.h"
 #include "support/scratch.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
 
 using bytes = std::vector<std::uint8_t>;
 using clock_type = std::chrono::steady_clock;
 
-using test::scoped_env;
 
 long elapsed_ms(clock_type::time_point since) {
     return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(clock_type::now() - since).count());
@@ -240,7 +239,7 @@ TEST_F(SerialPort, PortIsExclusiveUntilClosed) {
 }
 
 TEST(SerialPortOpen, FailuresSayWhy) {
-    const test::temporary_directory dir{"eep-not-a-tty"};
+    const temporary_directory dir{"eep-not-a-tty"};
     const std::string file = dir.write("plain-file", "");
     struct open_case {
         std::string device;
@@ -455,4 +454,4 @@ TEST_F(LowLatency, UartTypeIsReported) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

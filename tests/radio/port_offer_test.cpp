@@ -12,12 +12,8 @@
 #include "support/recorders.h"
 #include "support/transfer_fixture.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
-
-using test::device_tree;
-using test::same_screen;
-using test::scoped_env;
 
 const std::string ftdi_link = "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
 const std::string cp2102_link = "usb-Silicon_Labs_CP2102_USB_to_UART_Bridge_Controller_0001-if00-port0";
@@ -145,11 +141,11 @@ protected:
         set_keyboard(previous_keyboard_);
         set_help_hook(previous_help_);
     }
-    std::string ports_cfg() const { return test::file_contents(home.file("PORTS.CFG")); }
+    std::string ports_cfg() const { return file_contents(home.file("PORTS.CFG")); }
 
-    test::temporary_home home;
+    temporary_home home;
     device_tree devices;
-    test::camera_keyboard keys;
+    camera_keyboard keys;
 
 private:
     keyboard_device* previous_keyboard_ = nullptr;
@@ -221,7 +217,7 @@ TEST_F(AdapterPanel, ASaveThatFailsIsSaidAndNothingIsKept) {
 // The screen program with COM1 on the built-in port unless a case says
 // otherwise; the user answers every panel with Enter, so an offer keeps
 // the first adapter.
-class OfferAfterTransfer : public test::transfer_test {
+class OfferAfterTransfer : public transfer_test {
 protected:
     void SetUp() override {
         transfer_test::SetUp();
@@ -230,10 +226,10 @@ protected:
 
     std::vector<std::string> panel_texts() const {
         std::vector<std::string> texts;
-        for (const test::screen_photo& photo : keys.panels) texts.push_back(screen_text(photo.rows));
+        for (const screen_photo& photo : keys.panels) texts.push_back(screen_text(photo.rows));
         return texts;
     }
-    std::string ports_cfg() const { return test::file_contents(home.file("PORTS.CFG")); }
+    std::string ports_cfg() const { return file_contents(home.file("PORTS.CFG")); }
 };
 
 struct screen_case {
@@ -301,7 +297,7 @@ TEST_P(OfferAfterTransferCase, MessagesThenTheOfferWhereItCanHelp) {
     if (c.no_uart) box.driver.uart_type = 0;
     box.switched_off = c.switched_off;
     if (c.direction == transfer_direction::read) box.press_ptt();
-    const test::tables before = test::current_tables();
+    const tables before = current_tables();
     const std::string ports_before = ports_cfg();
 
     c.direction == transfer_direction::write ? write_all() : read_all();
@@ -315,7 +311,7 @@ TEST_P(OfferAfterTransferCase, MessagesThenTheOfferWhereItCanHelp) {
         EXPECT_EQ(com_device(1), ftdi);
     }
     if (c.direction == transfer_direction::read) {
-        EXPECT_EQ(test::current_tables(), before);
+        EXPECT_EQ(current_tables(), before);
     }
 }
 
@@ -383,7 +379,7 @@ TEST_F(OfferOnStream, EachTroubleGetsItsHint) {
         device_tree own;
         if (c.adapters) add_two_adapters(own);
         open_error = c.open_error;
-        box = test::fake_pgm6{};
+        box = fake_pgm6{};
         box.switched_off = c.switched_off;
         if (c.no_uart) box.driver.uart_type = 0;
         err.str("");
@@ -406,4 +402,4 @@ TEST_F(OfferOnStream, DescriptionsAreMadePrintable) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

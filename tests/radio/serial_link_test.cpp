@@ -12,11 +12,9 @@
 #include "platform/keyboard.h"
 #include "support/fake_box.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
 
-using test::fake_box;
-using test::wire_byte;
 using bytes = std::vector<std::uint8_t>;
 using wire = std::vector<wire_byte>;
 
@@ -312,4 +310,4 @@ TEST_F(SerialLink, SuccessiveFramesStartAfresh) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

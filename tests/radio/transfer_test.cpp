@@ -11,14 +11,8 @@
 #include "support/transfer_fixture.h"
 #include "tables/undo.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
-
-using test::box_fault;
-using test::bytes;
-using test::fake_pgm6;
-using test::same_screen;
-using test::screen_photo;
 
 // The dialog on the screen: page line at (9, 23), percentage at (11, 51),
 // bar at (12, 22-55).
@@ -41,7 +35,7 @@ bool bar_keeps_its_colour(const screen_photo& photo) {
 bytes wire_of(const memory_image& image) {
     bytes wire;
     for (int page = 0; page < static_cast<int>(page_count); ++page) {
-        bytes frame = test::frame_of(test::page_message(image, page));
+        bytes frame = frame_of(page_message(image, page));
         wire.insert(wire.end(), frame.begin(), frame.end());
     }
     return wire;
@@ -49,24 +43,24 @@ bytes wire_of(const memory_image& image) {
 
 bytes acks(int count) {
     bytes wire;
-    for (int i = 0; i < count; ++i) wire.insert(wire.end(), test::ack_frame.begin(), test::ack_frame.end());
+    for (int i = 0; i < count; ++i) wire.insert(wire.end(), ack_frame.begin(), ack_frame.end());
     return wire;
 }
 
-class Transfer : public test::transfer_test {
+class Transfer : public transfer_test {
 protected:
     // The box holds the known tables' image; the program's tables are
     // others, so that a read shows whether it replaced them.
     memory_image radio_holds_known_tables() {
         box.memory = encode_image();
-        known = test::current_tables();
-        test::fill_other_tables();
-        before = test::current_tables();
+        known = current_tables();
+        fill_other_tables();
+        before = current_tables();
         return box.memory;
     }
 
-    test::tables known;
-    test::tables before;
+    tables known;
+    tables before;
 };
 
 // --- Writing ---------------------------------------------------------------
@@ -125,15 +119,15 @@ TEST_F(Transfer, ReadReplacesTheTablesOnlyAfterTheLastPage) {
     box.press_ptt(3);
     is_saved = 0;
     // The tables as they are while the last page is shown.
-    test::tables during_last_page;
+    tables during_last_page;
     keys.press_when = [&] {
-        if (box.acks == static_cast<int>(page_count)) during_last_page = test::current_tables();
+        if (box.acks == static_cast<int>(page_count)) during_last_page = current_tables();
         return false;
     };
     read_all();
     EXPECT_EQ(during_last_page, before);
     EXPECT_EQ(encode_image(), image);
-    EXPECT_EQ(test::current_tables().channels[57], known.channels[57]);
+    EXPECT_EQ(current_tables().channels[57], known.channels[57]);
     EXPECT_EQ(box.sent, acks(static_cast<int>(page_count)));
     EXPECT_TRUE(keys.panels.empty());
     EXPECT_EQ(is_saved, 0);
@@ -227,7 +221,7 @@ protected:
             radio_holds_known_tables();
             box.press_ptt();
         }
-        before = test::current_tables();
+        before = current_tables();
         box.fault = c().fault;
         box.fault_page = page();
     }
@@ -253,7 +247,7 @@ TEST_P(TransferFailure, PanelShowsTheMessageAndTheTablesStay) {
     // The transfer dialog is still up behind the panel, and goes after it.
     EXPECT_NE(panel.rows[8].find(writing() ? "WRITE" : "READ"), std::string::npos);
     EXPECT_TRUE(same_screen(video_buffer, screen_before));
-    EXPECT_EQ(test::current_tables(), before);
+    EXPECT_EQ(current_tables(), before);
     EXPECT_EQ(is_saved, 0);
     expect_stopped_at_the_page();
     if (!writing()) {
@@ -305,7 +299,7 @@ TEST_P(ReadStop, EndsSilentlyWithTheTablesUnchanged) {
     EXPECT_EQ(keys.keys_taken, 1);
     EXPECT_TRUE(keys.panels.empty());
     EXPECT_EQ(box.acks, c.acks);
-    EXPECT_EQ(test::current_tables(), before);
+    EXPECT_EQ(current_tables(), before);
     EXPECT_TRUE(home.backup_names().empty());
 }
 
@@ -372,7 +366,7 @@ TEST_F(Transfer, PortThatCannotBeOpenedIsExplainedAndNothingChanges) {
     EXPECT_NE(keys.panels[1].rows[10].find("Join group dialout to use the port, then log in again"),
               std::string::npos);
     EXPECT_NE(keys.panels[0].rows[8].find("READ"), std::string::npos);
-    EXPECT_EQ(test::current_tables(), before);
+    EXPECT_EQ(current_tables(), before);
     EXPECT_TRUE(same_screen(video_buffer, screen_before));
     EXPECT_TRUE(home.backup_names().empty());
 }
@@ -431,8 +425,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PortChoice, ComNamesMapToTheirDevicesAndAnythingElseIsAPath) {
-    test::scoped_env com1("EEP_COM1", "/dev/ttyUSB3");
-    test::scoped_env com2("EEP_COM2", "/dev/ttyACM0");
+    scoped_env com1("EEP_COM1", "/dev/ttyUSB3");
+    scoped_env com2("EEP_COM2", "/dev/ttyACM0");
     struct choice_case {
         const char* argument;
         std::string name;
@@ -459,7 +453,7 @@ TEST_F(Transfer, WriteAndCompleteReadLeaveBackups) {
     ASSERT_EQ(home.backup_names().size(), 1u);
     const std::string write_backup = home.backup_names()[0];
     EXPECT_TRUE(write_backup.ends_with("-write.img")) << write_backup;
-    EXPECT_EQ(test::file_contents(home.backups() + write_backup), test::image_bytes(written));
+    EXPECT_EQ(file_contents(home.backups() + write_backup), image_bytes(written));
 
     box = fake_pgm6{};
     box.memory.fill(0x11);
@@ -469,7 +463,7 @@ TEST_F(Transfer, WriteAndCompleteReadLeaveBackups) {
     ASSERT_EQ(names.size(), 2u);
     std::erase(names, write_backup);
     EXPECT_TRUE(names[0].ends_with("-read.img")) << names[0];
-    EXPECT_EQ(test::file_contents(home.backups() + names[0]), test::image_bytes(box.memory));
+    EXPECT_EQ(file_contents(home.backups() + names[0]), image_bytes(box.memory));
 }
 
 // A backup that cannot be saved is reported, and the transfer still runs.
@@ -482,4 +476,4 @@ TEST_F(Transfer, BackupFailureIsShownButTheWriteGoesOn) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

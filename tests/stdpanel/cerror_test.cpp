@@ -18,21 +18,13 @@
 #include "platform/process.h"
 #include "platform/sound.h"
 #include "support/dos_tree.h"
+#include "support/fresh_state.h"
 #include "support/keys.h"
 #include "support/recorders.h"
 #include "support/screen_text.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
-
-using test::alt;
-using test::camera_keyboard;
-using test::cp437;
-using test::recording_sound;
-using test::same_screen;
-using test::screen_row_text;
-using test::sound_event;
-using test::typed;
 
 constexpr int all_actions = critical_allow_ignore | critical_allow_retry | critical_allow_fail;
 constexpr int retry_fail = critical_allow_retry | critical_allow_fail;
@@ -47,24 +39,18 @@ constexpr int cancel_column = left + 23;
 
 const std::vector<sound_event> error_beep = {{'t', 100}, {'d', 250}, {'s', 0}};
 
-class CriticalErrorPanel : public ::testing::Test {
+class CriticalErrorPanel : public fresh_toolkit_test {
 protected:
     void SetUp() override {
-        init_tcua(0, 1);
+        fresh_toolkit_test::SetUp();
         exploding_boxes = 0;
         beep_errors = 1;
         clear_screen(0xB0, 0x07);
         my_setcursor(0x0607);
-        previous_sound = set_sound(&sound);
+        set_sound(&sound);
         set_critical_key_list(outer_keys.data(), static_cast<int>(outer_keys.size()));
         before = video_buffer;
     }
-    void TearDown() override {
-        clear_critical_key_list();
-        set_keyboard(nullptr);
-        set_sound(previous_sound);
-    }
-
     // Runs the panel on the keys; checks that it used them all and gave back
     // the screen, the cursor and the critical key list it found.
     int run(int error_code, int allowed, std::vector<key_code> keys) {
@@ -92,7 +78,6 @@ protected:
 
     const std::vector<key_code> outer_keys = {key::f10, key::f2};
     recording_sound sound;
-    sound_device* previous_sound = nullptr;
     camera_keyboard keyboard;
     screen_cells before;
 };
@@ -289,19 +274,13 @@ protected:
     void SetUp() override {
         CriticalErrorPanel::SetUp();
         std::ofstream(drive.path() + "HF.TXT") << "old";
-        previous_handler = set_critical_error_handler(nullptr);
         install_critical_error_panel();
-    }
-    void TearDown() override {
-        set_critical_error_handler(previous_handler);
-        CriticalErrorPanel::TearDown();
     }
     std::string contents() const {
         std::ifstream in(drive.path() + "HF.TXT");
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    test::temporary_drive drive{"eep-cerror"};
-    critical_error_handler previous_handler = nullptr;
+    temporary_drive drive{"eep-cerror"};
 };
 
 TEST_F(DeviceErrorsAskThePanel, WriteProtectOffersRetryAndCancel) {
@@ -327,4 +306,4 @@ TEST_F(DeviceErrorsAskThePanel, WriteProtectOffersRetryAndCancel) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

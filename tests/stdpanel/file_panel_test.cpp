@@ -62,17 +62,13 @@ protected:
     void SetUp() override {
         keyloop_test::SetUp();
         beep_errors = 0;
-        previous_help_ = set_help_hook(record_help);
+        set_help_hook(record_help);
         help_links.clear();
         tree.file("CHAN.TXT", std::string(100, 'x'));
         tree.file("ALPHA.TXT");
         tree.file("notes.doc");
         tree.file("SUB/INNER.TXT");
         tree.dir("EMPTY");
-    }
-    void TearDown() override {
-        set_help_hook(previous_help_);
-        keyloop_test::TearDown();
     }
 
     key_code run(const std::vector<key_code>& keys, int field = 1, key_code extra = 0) {
@@ -106,8 +102,6 @@ protected:
     std::string filespec = "*.*";
     history_handle history;
 
-private:
-    help_function previous_help_ = nullptr;
 };
 
 // ---- The panel as it opens ----

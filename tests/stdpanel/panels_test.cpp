@@ -12,40 +12,28 @@
 #include "platform/sound.h"
 #include "stdpanel/confirm.h"
 #include "stdpanel/error.h"
+#include "support/fresh_state.h"
 #include "support/keys.h"
 #include "support/recorders.h"
 #include "support/screen_text.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
-
-using test::alt;
-using test::camera_keyboard;
-using test::recording_sound;
-using test::same_screen;
-using test::screen_attr;
-using test::sound_event;
-using test::typed;
 
 std::vector<std::string> help_links;
 void record_help(std::string_view link) { help_links.emplace_back(link); }
 
-class Panels : public ::testing::Test {
+class Panels : public fresh_toolkit_test {
 protected:
     void SetUp() override {
-        init_tcua(0, 1);
+        fresh_toolkit_test::SetUp();
         exploding_boxes = 0;
         beep_errors = 1;
         clear_screen(0xB0, 0x07);
-        previous_sound = set_sound(&sound);
-        previous_help = set_help_hook(record_help);
+        set_sound(&sound);
+        set_help_hook(record_help);
         help_links.clear();
         before = video_buffer;
-    }
-    void TearDown() override {
-        set_keyboard(nullptr);
-        set_sound(previous_sound);
-        set_help_hook(previous_help);
     }
     int ask(std::string_view question, std::initializer_list<key_code> keys) {
         keyboard = camera_keyboard(keys);
@@ -56,8 +44,6 @@ protected:
     }
 
     recording_sound sound;
-    sound_device* previous_sound = nullptr;
-    help_function previous_help = nullptr;
     camera_keyboard keyboard;
     screen_cells before;
 };
@@ -207,4 +193,4 @@ TEST_F(Panels, ErrorPanelCutsLongTexts) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

@@ -23,6 +23,7 @@
 #include "cua/screen.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
+#include "support/fresh_state.h"
 #include "support/keys.h"
 #include "support/recorders.h"
 #include "support/screen_text.h"
@@ -59,17 +60,18 @@ inline std::string attrs(const screen_cells& cells, int y, int x, int n) {
 }
 inline std::string attrs(int y, int x, int n) { return attrs(video_buffer, y, x, n); }
 
+// Starts from a fresh toolkit (fresh_state.h) and leaves one behind.
 class keyloop_test : public ::testing::Test {
 protected:
     void SetUp() override {
-        init_tcua(0, 1);
+        reset_toolkit_state();
         exploding_boxes = 0;
         std::uint8_t attr = 0x41;
         for (const named_colour& colour : named_colours) color_data.*colour.field = attr++;
         clear_screen(' ', background);
-        previous_keyboard_ = set_keyboard(&keyboard);
+        set_keyboard(&keyboard);
     }
-    void TearDown() override { set_keyboard(previous_keyboard_); }
+    void TearDown() override { reset_toolkit_state(); }
 
     // Starts a new script, forgetting the photographs of the last one.
     void script(std::initializer_list<key_code> keys) {
@@ -79,9 +81,6 @@ protected:
     const std::vector<frame>& frames() const { return keyboard.frames; }
 
     recording_keyboard keyboard;
-
-private:
-    keyboard_device* previous_keyboard_ = nullptr;
 };
 
 }  // namespace eep::test

@@ -25,6 +25,7 @@
 #include "radio/transfer.h"
 #include "support/device_tree.h"
 #include "support/fake_pgm6.h"
+#include "support/fresh_state.h"
 #include "support/scratch.h"
 #include "support/screen_text.h"
 #include "tables/channel_table.h"
@@ -97,12 +98,6 @@ struct tables {
 
 inline tables current_tables() { return {channel_list, call_list, band_list}; }
 
-inline void blank_tables() {
-    new_channel_list();
-    new_call_list();
-    new_band_list();
-}
-
 // Rows in every part of the image: first, middle and last channel, the call
 // channel and a send range.
 inline void fill_tables() {
@@ -122,27 +117,22 @@ inline void fill_other_tables() {
 
 // Every port a transfer opens is the fixture's box; the devices asked for
 // are recorded.
-class transfer_test : public ::testing::Test {
+class transfer_test : public fresh_radio_test {
 protected:
     void SetUp() override {
-        previous_opener_ = set_port_opener(
+        fresh_radio_test::SetUp();
+        set_port_opener(
             [this](const std::string& device, std::unique_ptr<interruptible_serial_device>& port) {
                 opened.push_back(device);
                 if (open_error) return *open_error;
                 port = std::make_unique<borrowed_device>(box);
                 return port_outcome{};
             });
-        previous_keyboard_ = set_keyboard(&keys);
-        init_tcua(0, 1);
+        set_keyboard(&keys);
         exploding_boxes = 0;
         beep_errors = 0;
         clear_screen(0xB0, 0x07);
-        com_port = 1;
         fill_tables();
-    }
-    void TearDown() override {
-        set_port_opener(previous_opener_);
-        set_keyboard(previous_keyboard_);
     }
 
     temporary_home home;
@@ -153,10 +143,6 @@ protected:
     user_keyboard keys;
     std::vector<std::string> opened;
     std::optional<port_outcome> open_error;
-
-private:
-    port_opener previous_opener_;
-    keyboard_device* previous_keyboard_ = nullptr;
 };
 
 }  // namespace eep::test

@@ -13,21 +13,14 @@
 #include "cua/help_hook.h"
 #include "cua/screen.h"
 #include "platform/keyboard.h"
+#include "support/fresh_state.h"
 #include "support/keys.h"
 #include "support/screen_text.h"
 #include "tables/channel_table.h"
 #include "tables/frequency.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
-
-using test::alt;
-using test::cp437;
-using test::same_screen;
-using test::screen_attr;
-using test::screen_row_text;
-using test::typed;
-using test::typing;
 
 using keys = std::vector<key_code>;
 
@@ -114,21 +107,17 @@ const std::vector<panel_case>& panel_cases() {
     return cases;
 }
 
-class EditPanels : public ::testing::Test {
+class EditPanels : public fresh_table_test {
 protected:
     void SetUp() override {
+        fresh_table_test::SetUp();
         init_tcua(0, 0);
         exploding_boxes = 0;
         beep_errors = 0;
         clear_screen(0xB0, 0x07);
-        blank_tables();
-        previous_keyboard_ = set_keyboard(&keyboard);
-        previous_help_ = set_help_hook(record_help);
+        set_keyboard(&keyboard);
+        set_help_hook(record_help);
         help_links.clear();
-    }
-    void TearDown() override {
-        set_keyboard(previous_keyboard_);
-        set_help_hook(previous_help_);
     }
 
     // Runs the case's edit operation over the keys, which must all be used.
@@ -138,11 +127,6 @@ protected:
         help_links.clear();
         c.edit();
         EXPECT_EQ(keyboard.remaining(), 0u) << "the panel closed before its last key";
-    }
-    static void blank_tables() {
-        new_channel_list();
-        new_call_list();
-        new_band_list();
     }
     void fill(const panel_case& c) {
         *c.row = c.filled;
@@ -172,10 +156,6 @@ protected:
     }
 
     camera_keyboard keyboard;
-
-private:
-    keyboard_device* previous_keyboard_ = nullptr;
-    help_function previous_help_ = nullptr;
 };
 
 TEST_F(EditPanels, ChannelPanelLayout) {
@@ -575,4 +555,4 @@ TEST_F(EditPanels, SelectionsOutOfRangeAreBroughtIn) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

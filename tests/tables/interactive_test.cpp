@@ -6,17 +6,14 @@
 
 #include "cua/screen.h"
 #include "platform/keyboard.h"
+#include "support/fresh_state.h"
 #include "support/keys.h"
 #include "support/screen_text.h"
 #include "tables/channel_table.h"
 #include "tables/frequency.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
-
-using test::alt;
-using test::screen_row_text;
-
 
 // Remembers the screen the first time the program waits for a key.
 class watching_keyboard : public scripted_keyboard {
@@ -30,21 +27,17 @@ public:
     std::string first_wait;
 };
 
-class Interactive : public ::testing::Test {
+class Interactive : public fresh_table_test {
 protected:
     void SetUp() override {
-        init_tcua(0, 1);
+        fresh_table_test::SetUp();
         exploding_boxes = 0;
         beep_errors = 0;
-        new_channel_list();
-        new_call_list();
-        new_band_list();
         merge_channel(channel_list[5], 5, "007.1000", "007.1000", 2, 2);
         merge_call(call_list[0], "014.2000", "014.2000", 1, 1);
         merge_band(band_list[3], 3, "001.8000", "002.0000");
         is_saved = 1;
     }
-    void TearDown() override { set_keyboard(nullptr); }
     void script(std::initializer_list<key_code> keys) {
         keyboard = watching_keyboard(keys);
         set_keyboard(&keyboard);
@@ -115,4 +108,4 @@ TEST_F(Interactive, BadReceiveTextStopsBeforeTheSendText) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

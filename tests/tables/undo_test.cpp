@@ -7,19 +7,14 @@
 #include <cstdio>
 #include <string>
 
+#include "support/fresh_state.h"
 #include "tables/channel_table.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
 
-class UndoHistory : public ::testing::Test {
+class UndoHistory : public fresh_table_test {
 protected:
-    void SetUp() override {
-        new_channel_list();
-        new_call_list();
-        new_band_list();
-    }
-
     // Fills a channel row with a frequency of its own and notes the change.
     static void change_channel(int slot, int mhz) {
         const table_copy before = rows_of(table_id::channels);
@@ -70,4 +65,4 @@ TEST_F(UndoHistory, ANewTableForgetsOnlyItsOwnSteps) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

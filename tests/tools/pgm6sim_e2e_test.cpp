@@ -30,17 +30,14 @@
 
 extern char** environ;
 
-namespace eep {
+namespace eep::test {
 namespace {
 
 using std::chrono::milliseconds;
 using steady = std::chrono::steady_clock;
-using test::pattern_image;
-using test::pc_read;
-using test::pc_write;
 
-const milliseconds startup_time = test::stretched(milliseconds{10000});
-const milliseconds event_time = test::stretched(milliseconds{10000});
+const milliseconds startup_time = stretched(milliseconds{10000});
+const milliseconds event_time = stretched(milliseconds{10000});
 
 steady::time_point deadline_in(milliseconds ms) { return steady::now() + ms; }
 
@@ -166,7 +163,7 @@ private:
 class pty_port : public serial_device {
 public:
     explicit pty_port(const std::string& path, milliseconds budget = milliseconds(60000))
-        : deadline_(deadline_in(test::stretched(budget))) {
+        : deadline_(deadline_in(stretched(budget))) {
         fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (fd_ < 0) throw std::runtime_error("cannot open " + path);
         termios line{};
@@ -219,7 +216,7 @@ protected:
         ASSERT_TRUE(saved.ok()) << saved.reason();
     }
 
-    test::temporary_directory scratch{"pgm6sim-e2e"};
+    temporary_directory scratch{"pgm6sim-e2e"};
     std::string dir = scratch.plain_path();
     std::string image_path = dir + "/radio.img";
 };
@@ -250,9 +247,9 @@ TEST_F(SimulatorProgram, MissingImageFileIsCreatedBlank) {
     sim_process sim({"--image", image_path});
     pty_port port(sim.path());
     EXPECT_EQ(file_image(), sim::blank_image());
-    const std::optional<memory_image> blank = test::golden_image("blank");
+    const std::optional<memory_image> blank = golden_image("blank");
     ASSERT_TRUE(blank);
-    EXPECT_EQ(test::image_differences(file_image(), *blank), "") << "the header bytes, written out by hand";
+    EXPECT_EQ(image_differences(file_image(), *blank), "") << "the header bytes, written out by hand";
 }
 
 // With automatic PTT a read needs nothing but the PC opening its port and
@@ -326,7 +323,7 @@ TEST_F(SimulatorProgram, HangUpDropsTheLineAndOffersANewOne) {
     {
         pty_port port(link);
         set_sio_device(&port);
-        test::transfer_outcome outcome = pc_write(written);
+        transfer_outcome outcome = pc_write(written);
         EXPECT_EQ(outcome.message, "Write Failed ( STX Error )");
         EXPECT_EQ(outcome.page, 2u);
         EXPECT_TRUE(port.hung_up());
@@ -370,4 +367,4 @@ TEST_F(SimulatorProgram, UsageErrorAndHelp) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

@@ -19,6 +19,7 @@
 #include "radio/serial_link.h"
 #include "radio/transfer.h"
 #include "simulator_process.h"
+#include "support/fresh_state.h"
 #include "support/scratch.h"
 #include "tables/channel_table.h"
 
@@ -44,15 +45,8 @@ std::string describe(const std::map<int, std::string>& descriptors) {
     return text;
 }
 
-class TransferDescriptors : public ::testing::Test {
+class TransferDescriptors : public test::fresh_radio_test {
 protected:
-    void SetUp() override {
-        new_channel_list();
-        new_call_list();
-        new_band_list();
-    }
-    void TearDown() override { set_sio_device(nullptr); }
-
     test::temporary_home home{"eep-fd"};
     std::string dir = home.plain_path();
     // Faults that end in a time-out end quickly.
