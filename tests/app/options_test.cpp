@@ -32,12 +32,6 @@ constexpr key_code any_key = key::space;
 // The stand-in viewer shows this line and takes one key.
 constexpr std::string_view help_stub = help_shown;
 
-bool any_frame_shows(const std::vector<frame>& frames, std::string_view wanted) {
-    for (const frame& f : frames)
-        if (shows(f.cells, wanted)) return true;
-    return false;
-}
-
 std::optional<std::string> file_text(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
@@ -163,7 +157,7 @@ TEST_F(Options, ComPortPanelKeys) {
         EXPECT_EQ(keyboard.remaining(), 0u);
         EXPECT_EQ(com_port, c.port);
         EXPECT_EQ(text(5, 69, 4), c.port == 2 ? "COM2" : "COM1") << "STATUS box";
-        EXPECT_EQ(any_frame_shows(frames(), help_stub), c.help);
+        EXPECT_EQ(keyboard.showed(help_stub), c.help);
         const std::optional<std::string> written = file_text(config());
         ASSERT_EQ(written.has_value(), c.written);
         if (written) {
@@ -315,12 +309,12 @@ TEST_F(Options, ListPanelKeys) {
         c.panel();
 
         EXPECT_EQ(keyboard.remaining(), 0u);
-        EXPECT_EQ(any_frame_shows(frames(), "Blank Channel?"), c.asked);
+        EXPECT_EQ(keyboard.showed("Blank Channel?"), c.asked);
         EXPECT_EQ(c.row->at(c.row == &call_list[0] ? call_blank_column : band_blank_column) == ' ', c.blank_after);
         const bool changed = *c.row != row_before;
         EXPECT_EQ(is_saved, changed ? 0 : 1);
         if (c.shown != nullptr) {
-            EXPECT_TRUE(any_frame_shows(frames(), c.shown));
+            EXPECT_TRUE(keyboard.showed(c.shown));
         }
         EXPECT_TRUE(shows(frames().back().cells, *c.row)) << "the list shows the row as it is now";
         EXPECT_TRUE(same_screen(video_buffer, before));
@@ -330,12 +324,12 @@ TEST_F(Options, ListPanelKeys) {
 TEST_F(Options, ListPositionsSurviveThePanel) {
     script({key::end, key::enter, key::esc, key::esc});
     band_option();
-    EXPECT_TRUE(any_frame_shows(frames(), "Band Number: 009"));
+    EXPECT_TRUE(keyboard.showed("Band Number: 009"));
     EXPECT_EQ(band_select, 10);
 
     script({key::enter, key::esc, key::esc});
     band_option();
-    EXPECT_TRUE(any_frame_shows(frames(), "Band Number: 009")) << "reopened on the same row";
+    EXPECT_TRUE(keyboard.showed("Band Number: 009")) << "reopened on the same row";
 }
 
 }  // namespace

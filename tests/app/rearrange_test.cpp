@@ -23,6 +23,7 @@
 #include "radio/serial_link.h"
 #include "support/fresh_state.h"
 #include "support/keys.h"
+#include "support/recorders.h"
 #include "support/scratch.h"
 #include "support/screen_text.h"
 #include "tables/channel_table.h"
@@ -92,23 +93,6 @@ std::string describe(const plan& rows) {
     return text;
 }
 
-// Remembers the screen as text each time the program waits for a key.
-class watching_keyboard : public scripted_keyboard {
-public:
-    key_code read_key() override {
-        std::string screen;
-        for (int y = 0; y < screen_rows; ++y) screen += screen_row_text(y) + "\n";
-        screens.push_back(screen);
-        return scripted_keyboard::read_key();
-    }
-    bool showed(std::string_view text) const {
-        for (const std::string& screen : screens)
-            if (screen.find(text) != std::string::npos) return true;
-        return false;
-    }
-    std::vector<std::string> screens;
-};
-
 class Rearranging : public fresh_program_test {
 protected:
     void SetUp() override {
@@ -117,7 +101,7 @@ protected:
     }
 
     void script(std::initializer_list<std::vector<key_code>> parts) {
-        keyboard = watching_keyboard{};
+        keyboard = recording_keyboard{};
         for (const auto& keys : parts)
             for (key_code k : keys) keyboard.push(k);
         set_keyboard(&keyboard);
@@ -137,7 +121,7 @@ protected:
     }
 
     temporary_home home;
-    watching_keyboard keyboard;
+    recording_keyboard keyboard;
 };
 
 // One key script in the main list: the rows before and after, the row

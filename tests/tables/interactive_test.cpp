@@ -8,24 +8,13 @@
 #include "platform/keyboard.h"
 #include "support/fresh_state.h"
 #include "support/keys.h"
+#include "support/recorders.h"
 #include "support/screen_text.h"
 #include "tables/channel_table.h"
 #include "tables/frequency.h"
 
 namespace eep::test {
 namespace {
-
-// Remembers the screen the first time the program waits for a key.
-class watching_keyboard : public scripted_keyboard {
-public:
-    using scripted_keyboard::scripted_keyboard;
-    key_code read_key() override {
-        if (first_wait.empty())
-            for (int y = 0; y < screen_rows; ++y) first_wait += screen_row_text(y) + "\n";
-        return scripted_keyboard::read_key();
-    }
-    std::string first_wait;
-};
 
 class Interactive : public fresh_table_test {
 protected:
@@ -39,10 +28,10 @@ protected:
         is_saved = 1;
     }
     void script(std::initializer_list<key_code> keys) {
-        keyboard = watching_keyboard(keys);
+        keyboard = recording_keyboard(keys);
         set_keyboard(&keyboard);
     }
-    watching_keyboard keyboard;
+    recording_keyboard keyboard;
 };
 
 TEST_F(Interactive, BlankingAsksAndClearsOnlyOnYes) {
@@ -65,7 +54,7 @@ TEST_F(Interactive, BlankingAsksAndClearsOnlyOnYes) {
         c.blank();
         EXPECT_EQ(*c.row, filled);
         EXPECT_EQ(is_saved, 1);
-        EXPECT_NE(keyboard.first_wait.find("Blank Channel?"), std::string::npos);
+        EXPECT_TRUE(shows(keyboard.frames.at(0).cells, "Blank Channel?"));
 
         script({alt('y')});
         c.blank();
@@ -94,7 +83,7 @@ TEST_F(Interactive, ValidationGivesCanonicalTextOrTheMessage) {
         script({key::esc});
         EXPECT_EQ(validate_send_frq(rev, send, formatted), 0);
         EXPECT_EQ(formatted, "untouched");
-        EXPECT_NE(keyboard.first_wait.find(frequency_error), std::string::npos);
+        EXPECT_TRUE(shows(keyboard.frames.at(0).cells, frequency_error));
         EXPECT_EQ(keyboard.remaining(), 0u);
     }
 }
