@@ -43,12 +43,7 @@ protected:
         color_data.menu_highlight_color = highlight;
         color_data.menu_text_color = text_colour;
         color_data.menu_bold_color = bold;
-        default_insert_mode = 1;
-        insert_status = 1;
         exploding_boxes = 0;
-        beep_errors = 1;
-        dialog_level = 0;
-        clear_critical_key_list();
         clear_screen('.', 0x07);
         put_text(24, 0, "application line", 0x07, 0x07);
         my_setcursor(application_cursor);

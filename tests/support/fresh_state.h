@@ -54,7 +54,8 @@ inline void reset_platform_state() {
 }
 
 // The toolkit started on a colour adapter with its settings at their
-// defaults, no critical key list and no help hook; and the platform.
+// defaults, no dialog open, no critical key list and no help hook; and the
+// platform.
 inline void reset_toolkit_state() {
     reset_platform_state();
     init_tcua(0, 1);
@@ -63,6 +64,7 @@ inline void reset_toolkit_state() {
     exploding_boxes = 1;
     beep_errors = 1;
     immediate_dirs = 1;
+    dialog_level = 0;
     clear_critical_key_list();
     set_help_hook(nullptr);
 }
