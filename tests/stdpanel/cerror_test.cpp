@@ -13,12 +13,12 @@
 
 #include "cua/dialog.h"
 #include "cua/screen.h"
+#include "panel_fixture.h"
 #include "platform/dos_fs.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/sound.h"
 #include "support/dos_tree.h"
-#include "support/fresh_state.h"
 #include "support/keys.h"
 #include "support/recorders.h"
 #include "support/screen_text.h"
@@ -39,15 +39,11 @@ constexpr int cancel_column = left + 23;
 
 const std::vector<sound_event> error_beep = {{'t', 100}, {'d', 250}, {'s', 0}};
 
-class CriticalErrorPanel : public fresh_toolkit_test {
+class CriticalErrorPanel : public panel_test {
 protected:
     void SetUp() override {
-        fresh_toolkit_test::SetUp();
-        exploding_boxes = 0;
-        beep_errors = 1;
-        clear_screen(0xB0, 0x07);
+        panel_test::SetUp();
         my_setcursor(0x0607);
-        set_sound(&sound);
         set_critical_key_list(outer_keys.data(), static_cast<int>(outer_keys.size()));
         before = video_buffer;
     }
@@ -77,9 +73,6 @@ protected:
     std::string line(int dialog_line) const { return keyboard.rows[top + dialog_line].substr(left, 40); }
 
     const std::vector<key_code> outer_keys = {key::f10, key::f2};
-    recording_sound sound;
-    camera_keyboard keyboard;
-    screen_cells before;
 };
 
 TEST_F(CriticalErrorPanel, DriveNotReadyWithEveryAction) {

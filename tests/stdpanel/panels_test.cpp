@@ -8,11 +8,11 @@
 #include "cua/dialog.h"
 #include "cua/help_hook.h"
 #include "cua/screen.h"
+#include "panel_fixture.h"
 #include "platform/keyboard.h"
 #include "platform/sound.h"
 #include "stdpanel/confirm.h"
 #include "stdpanel/error.h"
-#include "support/fresh_state.h"
 #include "support/keys.h"
 #include "support/recorders.h"
 #include "support/screen_text.h"
@@ -23,14 +23,10 @@ namespace {
 std::vector<std::string> help_links;
 void record_help(std::string_view link) { help_links.emplace_back(link); }
 
-class Panels : public fresh_toolkit_test {
+class Panels : public panel_test {
 protected:
     void SetUp() override {
-        fresh_toolkit_test::SetUp();
-        exploding_boxes = 0;
-        beep_errors = 1;
-        clear_screen(0xB0, 0x07);
-        set_sound(&sound);
+        panel_test::SetUp();
         set_help_hook(record_help);
         help_links.clear();
         before = video_buffer;
@@ -42,10 +38,6 @@ protected:
         EXPECT_EQ(keyboard.remaining(), 0u);
         return answer;
     }
-
-    recording_sound sound;
-    camera_keyboard keyboard;
-    screen_cells before;
 };
 
 TEST_F(Panels, ConfirmationAnswers) {
