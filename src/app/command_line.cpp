@@ -1,10 +1,8 @@
 #include "app/command_line.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdint>
-#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -25,6 +23,7 @@
 #include "platform/safe_text.h"
 #include "platform/serial_devices.h"
 #include "platform/serial_port.h"
+#include "platform/text.h"
 #include "radio/headless_transfer.h"
 #include "radio/image_codec.h"
 #include "radio/table_diff.h"
@@ -198,16 +197,15 @@ bool find_inputs(command_context& context, std::vector<input_file>& files) {
 
 // Reads an input, or standard input for "-".
 bool read_input(command_context& context, const input_file& file, std::string& data) {
-    read_status status;
+    outcome read;
     if (file.host == standard_input_name) {
-        status = context.input_taken ? read_status{false, "standard input was read already"}
-                                     : read_standard_input(data);
+        read = context.input_taken ? outcome::failure("standard input was read already") : read_standard_input(data);
         context.input_taken = true;
     } else {
-        status = read_whole_file(file.host, data);
+        read = read_whole_file(file.host, data);
     }
-    if (!status.ok) say(context, file.given, status.reason);
-    return status.ok;
+    if (!read.ok()) say(context, file.given, read.reason());
+    return read.ok();
 }
 
 std::optional<file_identity> identity_of_input(const input_file& file) {
@@ -247,14 +245,14 @@ int load_tables(command_context& context, const input_file& file) {
 }
 
 int save_tables(command_context& context, const std::string& path) {
-    const std::string message = save_table_file(path);
-    if (message.empty()) return exit_ok;
-    return fail(context, path, message + " (" + save_reason + ")");
+    const save_outcome saved = save_table_file(path);
+    if (saved.ok()) return exit_ok;
+    return fail(context, path, std::string(save_failure_message(saved)) + " (" + saved.explained() + ")");
 }
 
 int save_bytes(command_context& context, const std::string& path, std::string_view data) {
-    const save_status status = write_file_safely(path, data);
-    return status.ok() ? exit_ok : fail(context, path, status.explained());
+    const save_outcome saved = write_file_safely(path, data);
+    return saved.ok() ? exit_ok : fail(context, path, saved.explained());
 }
 
 // --- Arguments ----------------------------------------------------------------
@@ -275,11 +273,9 @@ struct command_words {
 // "COM1" or "COM2" in any case, a device path, or a usage problem for any
 // other COMn, which would otherwise be opened as a file of that name.
 std::string check_port(const std::string& port) {
-    if (port.size() < 4 || port.find_first_not_of("0123456789", 3) != std::string::npos) return "";
-    std::string prefix = port.substr(0, 3);
-    for (char& c : prefix) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (port.size() < 4 || !all_digits(port.substr(3))) return "";
     const std::string number = port.substr(3);
-    if (prefix != "COM" || number == "1" || number == "2") return "";
+    if (!begins_ignoring_case(port, "COM") || number == "1" || number == "2") return "";
     return "--port " + port + ": use COM1, COM2 or a device path";
 }
 
@@ -324,7 +320,7 @@ std::string parse_words(std::string_view command, const arguments& args, std::in
         } else if (word == "--wait") {
             const std::string value = has_value ? args[i] : "";
             // Nine digits at most: over 31 years, and no overflow.
-            if (value.empty() || value.size() > 9 || value.find_first_not_of("0123456789") != std::string::npos)
+            if (value.empty() || value.size() > 9 || !all_digits(value))
                 return "--wait takes whole seconds, 0 for no limit";
             words.wait = wait_time(std::stoll(value));
         }
@@ -490,7 +486,7 @@ port_choice transfer_port(const command_words& words) {
     if (!words.port.empty()) return port_choice_from_argument(words.port);
     std::string text;
     int port = 1;
-    if (read_whole_file(default_dir("EEP.CFG"), text).ok) port = com_port_from_config(text, port);
+    if (read_whole_file(default_dir("EEP.CFG"), text).ok()) port = com_port_from_config(text, port);
     return com_port_choice(port);
 }
 
@@ -656,11 +652,6 @@ void show_row(std::ostream& out, std::string_view label, std::size_t label_width
     }
 }
 
-std::string cut_to(std::string text, std::size_t width) {
-    if (text.size() > width) text.resize(width);
-    return text;
-}
-
 // "FTDI FT232R USB UART, serial A50285BI (ftdi_sio)", or the driver.
 std::string device_text(const serial_device_info& device) {
     if (!device.usb) return device.driver.empty() ? "serial port" : "driver " + device.driver;
@@ -696,8 +687,7 @@ void show_devices(std::ostream& out, const std::vector<serial_device_info>& devi
 // What the device of a COM port is, as far as can be told without opening
 // it.
 std::string device_state(const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) return "no such device";
+    if (!path_exists(path)) return "no such device";
     const std::optional<serial_device_info> device = serial_device_at(path);
     if (!device) return "not among the serial devices listed";
     if (device->no_hardware) return device->name + ", no hardware behind it";
@@ -750,7 +740,7 @@ void show_files(std::ostream& out) {
     for (const place& p : places) {
         const std::string path = default_dir(p.name);
         std::string ignored;
-        const bool missing = p.must_be_readable && !read_whole_file(path, ignored).ok;
+        const bool missing = p.must_be_readable && !read_whole_file(path, ignored).ok();
         show_row(out, p.what, 14, path + (missing ? " (cannot be read)" : ""));
     }
 }

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <memory>
 #include <new>
 
@@ -30,10 +28,6 @@ std::unique_ptr<char[]> reserve;
 
 bool rescue_failed = false;
 
-bool ends_with(std::string_view text, std::string_view tail) {
-    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
 }  // namespace
 
 void prepare_rescue() {
@@ -47,9 +41,9 @@ bool rescue_tables(std::string& line) {
     if (!tables_would_be_lost()) return true;
     reserve.reset();
     std::string path;
-    const int error = write_rescue_file(rescue_name(filename), rescue_extension, format_table_file(), path);
-    rescue_failed = error != 0;
-    line = rescue_failed ? "eep: the unsaved tables could not be kept: " + std::string(std::strerror(error))
+    const outcome kept = write_rescue_file(rescue_name(filename), rescue_extension, format_table_file(), path);
+    rescue_failed = !kept.ok();
+    line = rescue_failed ? "eep: the unsaved tables could not be kept: " + kept.reason()
                          : "eep: the unsaved tables are kept in " + path;
     return !rescue_failed;
 }
@@ -76,7 +70,7 @@ std::string rescue_name(std::string_view title) {
 std::string rescue_copy_to_offer(const std::vector<folder_file>& files, std::string_view seen) {
     const folder_file* newest = nullptr;
     for (const folder_file& file : files) {
-        if (!ends_with(file.name, rescue_extension) || file.name.front() == '.') continue;
+        if (!file.name.ends_with(rescue_extension) || file.name.front() == '.') continue;
         if (newest == nullptr || file.modified > newest->modified ||
             (file.modified == newest->modified && file.name > newest->name))
             newest = &file;
@@ -88,7 +82,7 @@ std::string rescue_copy_to_offer(const std::vector<folder_file>& files, std::str
 std::string offer_rescue_copy() {
     const std::string folder = rescue_directory();
     std::string seen;
-    if (!read_whole_file(folder + seen_file, seen).ok) seen.clear();
+    if (!read_whole_file(folder + seen_file, seen).ok()) seen.clear();
     const std::string name = rescue_copy_to_offer(regular_files_in(folder), seen);
     if (name.empty()) return "";
     // Marked before the question: asked once, whatever happens next.

@@ -52,7 +52,7 @@ void paint_line(int y, std::string_view text) {
 
 void read_config() {
     std::string text;
-    if (read_whole_file(default_dir("EEP.CFG"), text).ok) com_port = com_port_from_config(text, com_port);
+    if (read_whole_file(default_dir("EEP.CFG"), text).ok()) com_port = com_port_from_config(text, com_port);
 }
 
 }  // namespace

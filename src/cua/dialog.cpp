@@ -1,7 +1,6 @@
 #include "cua/dialog.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <new>
@@ -9,6 +8,7 @@
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/sound.h"
+#include "platform/text.h"
 
 namespace eep {
 
@@ -142,21 +142,10 @@ int is_member(key_code key, const key_code* list, int count) {
     return 0;
 }
 
-namespace {
-
-bool begins_with_ignoring_case(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    return std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    });
-}
-
-}  // namespace
-
 int find_prefix(std::string_view text, const std::string* array, int count) {
     if (array == nullptr) return 0;
     for (int i = 0; i < count; ++i)
-        if (begins_with_ignoring_case(array[i], text)) return i + 1;
+        if (begins_ignoring_case(array[i], text)) return i + 1;
     return 0;
 }
 
@@ -177,7 +166,7 @@ module_name module_file_name(const char* module) {
     module_name name{};
     const std::size_t length = std::min(path.size(), sizeof name.text - 1);
     for (std::size_t i = 0; i < length; ++i)
-        name.text[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(path[i])));
+        name.text[i] = lower(path[i]);
     return name;
 }
 

@@ -3,8 +3,10 @@
 // list stack, two lookup helpers, and the unrecoverable-error screen.
 #pragma once
 
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "cua/window.h"
 
@@ -52,5 +54,17 @@ inline constexpr const char* help_banner = "Help System";
 // Shows the unrecoverable-error screen and ends the program through
 // end_program; never returns.
 [[noreturn]] void tcua_assertfail(const char* banner, const char* module, int line);
+
+// Runs work, which allocates, and returns what it returns. Running out of
+// memory there is unrecoverable: the program ends on the unrecoverable-error
+// screen naming banner, module and line.
+template <typename Work>
+decltype(auto) memory_guarded(const char* banner, const char* module, int line, Work&& work) {
+    try {
+        return std::forward<Work>(work)();
+    } catch (const std::bad_alloc&) {
+        tcua_assertfail(banner, module, line);
+    }
+}
 
 }  // namespace eep

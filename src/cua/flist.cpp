@@ -167,15 +167,13 @@ void act_on_key(flist_loop& loop, key_code key) {
 // The field names the selected file, within the field's limit.
 void name_selection(const flist_loop& loop) {
     const Flist flist = loop.flist;
-    try {
+    memory_guarded(library_banner, "FLIST", __LINE__, [&] {
         std::string text = flist->path;
         text += name_of(flist->list[loop.e - 1]);
         if (static_cast<int>(text.size()) > flist->string->field_size)
             text.resize(static_cast<std::size_t>(std::max(flist->string->field_size, 0)));
         *flist->string->field = std::move(text);
-    } catch (const std::bad_alloc&) {
-        tcua_assertfail(library_banner, "FLIST", __LINE__);
-    }
+    });
     put_string(flist->string);
 }
 
@@ -213,11 +211,7 @@ Flist create_flist(Dialog dialog, int y, int x, int height, std::string_view tit
                    std::string_view path, String string, const std::string* descriptions) {
     Flist flist = new (std::nothrow) flist_handle{};
     if (flist == nullptr) tcua_assertfail(library_banner, "FLIST", __LINE__);
-    try {
-        flist->path.assign(path);
-    } catch (const std::bad_alloc&) {
-        tcua_assertfail(library_banner, "FLIST", __LINE__);
-    }
+    memory_guarded(library_banner, "FLIST", __LINE__, [&] { flist->path.assign(path); });
     const std::uint8_t plain = color_data.not_select_color;
     flist->win = create_window(dialog->win->y + y, dialog->win->x + x, height, frame_width, plain,
                                color_data.checkbox_bold_color, plain, title, 1, 2, 1, 1, 0);
@@ -244,11 +238,7 @@ Flist create_flist(Dialog dialog, int y, int x, int height, std::string_view tit
 key_code dialog_flist(Flist flist) {
     if (is_help_line != 0) put_flist_help_line();
     flist_loop loop{flist, geometry_of(flist), *flist->start, *flist->element_selected, {}};
-    try {
-        loop.typed.reserve(type_ahead_limit);
-    } catch (const std::bad_alloc&) {
-        tcua_assertfail(library_banner, "FLIST", __LINE__);
-    }
+    memory_guarded(library_banner, "FLIST", __LINE__, [&] { loop.typed.reserve(type_ahead_limit); });
     keep_in_bounds(loop.s, loop.e, loop.g.cells(), loop.count());
 
     put_outline(flist, loop.e, color_data.checkbox_bold_color);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <new>
 
 #include "cua/button.h"
 #include "cua/dialog.h"
@@ -13,11 +12,8 @@ namespace eep {
 
 void add_history(History history, std::string_view text) {
     if (!history->list.empty() && history->list.front() == text) return;
-    try {
-        history->list.insert(history->list.begin(), std::string(text));
-    } catch (const std::bad_alloc&) {
-        tcua_assertfail(library_banner, "HISTORY", __LINE__);
-    }
+    memory_guarded(library_banner, "HISTORY", __LINE__,
+                   [&] { history->list.insert(history->list.begin(), std::string(text)); });
     history->max_strlen = std::max(history->max_strlen, static_cast<int>(text.size()));
     history->count = static_cast<int>(history->list.size());
 }

@@ -82,11 +82,7 @@ std::size_t prefix_limit(int text_width) { return static_cast<std::size_t>(std::
 // Room for the whole prefix up front, so typing never allocates.
 std::string prefix_buffer(int text_width) {
     std::string prefix;
-    try {
-        prefix.reserve(prefix_limit(text_width) + 1);
-    } catch (const std::bad_alloc&) {
-        tcua_assertfail(library_banner, "LIST", __LINE__);
-    }
+    memory_guarded(library_banner, "LIST", __LINE__, [&] { prefix.reserve(prefix_limit(text_width) + 1); });
     return prefix;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/text.h"
 #include "tables/channel_table.h"
 #include "tables/frequency.h"
 
@@ -23,24 +24,8 @@ constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 // --- Text helpers ----------------------------------------------------------
 
-std::string_view trim(std::string_view text) {
-    constexpr std::string_view blanks = " \t";
-    std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-std::string upper(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return result;
-}
-
-bool all_digits(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
+// A CSV field without the blanks around it.
+std::string_view trim(std::string_view text) { return trimmed(text, " \t"); }
 
 bool is_plain_byte(char c) { return c > ' ' && c < '\x7F'; }
 
@@ -326,9 +311,9 @@ bool read_header(const csv_record& header, column_map& columns, std::vector<csv_
     if (!header.fault.empty()) fault(header.fault);
     columns.width = header.fields.size();
     for (std::size_t i = 0; i < header.fields.size(); ++i) {
-        std::string name = upper(trim(header.fields[i]));
+        std::string name = upper_case(trim(header.fields[i]));
         for (const known_column& known : known_columns) {
-            if (name != upper(known.name)) continue;
+            if (name != upper_case(known.name)) continue;
             if (columns.*known.slot >= 0) fault(std::string("the header names the ") + known.name + " column twice");
             columns.*known.slot = static_cast<int>(i);
         }
@@ -366,7 +351,7 @@ std::string check_location(std::string_view text, int& number) {
 }
 
 std::string check_mode(std::string_view text, int& mode_select) {
-    std::string word = upper(trim(text));
+    std::string word = upper_case(trim(text));
     if (word.empty()) return "Mode is empty; the QM-358 takes LSB, USB or AM";
     for (std::size_t i = 0; i < mode_list.size(); ++i) {
         if (word == trim(mode_list[i])) {
@@ -391,7 +376,7 @@ int whole_watts(std::string_view text) {
 }
 
 std::string check_power(std::string_view text, int& power_select) {
-    std::string word = upper(trim(text));
+    std::string word = upper_case(trim(text));
     if (word.empty() || word == "HIGH") {
         power_select = 1;
         return "";
@@ -422,7 +407,7 @@ struct line_reading {
 // The send frequency that Duplex and Offset give for a good receive
 // frequency.
 void read_send_frequency(line_reading& line, steps_t rev, steps_t& send) {
-    std::string duplex = upper(trim(line[line.columns.duplex]));
+    std::string duplex = upper_case(trim(line[line.columns.duplex]));
     std::string_view offset = line[line.columns.offset];
     send = rev;
     if (duplex.empty()) return;

@@ -1,13 +1,13 @@
 #include "files/open_save.h"
 
 #include <algorithm>
-#include <new>
 #include <optional>
 
 #include "cua/dialog.h"
 #include "cua/screen.h"
 #include "cua/window.h"
 #include "platform/dos_fs.h"
+#include "platform/text.h"
 #include "stdpanel/confirm.h"
 #include "stdpanel/error.h"
 #include "stdpanel/file_panel.h"
@@ -34,12 +34,6 @@ void nothing_to_repaint() {}
 
 int (*are_you_sure_hook)() = ask_when_unsaved;
 void (*after_open_hook)() = nothing_to_repaint;
-
-std::string upper_case(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
-    return text;
-}
 
 // Row 24 shows the field keys while the file panel is open and gets its
 // old contents back afterwards.
@@ -106,26 +100,18 @@ void reset_tables() {
     new_band_list();
 }
 
-// A path cut at its start to fit the error panel.
-std::string shortened(const std::string& path, std::size_t room) {
-    if (path.size() <= room) return path;
-    return "..." + path.substr(path.size() - (room - 3));
-}
-
 // Writes the tables through the safe writer: the old file stays whole
 // unless every byte reached the disk. True when written.
 bool write_tables(const dos_file& target) {
-    const save_status status = dos_write_file(target, format_table_file());
-    save_reason = status.explained();
-    switch (status.failure) {
-    case save_failure::none: is_saved = 1; return true;
-    case save_failure::cannot_create: error_panel(cannot_open_for_output); return false;
-    case save_failure::cannot_write: break;
+    const save_outcome saved = dos_write_file(target, format_table_file());
+    if (saved.ok()) {
+        is_saved = 1;
+        return true;
     }
-    error_panel(write_failed);
-    if (!status.rescue_copy.empty()) {
+    error_panel(save_failure_message(saved));
+    if (!saved.rescue_copy.empty()) {
         const std::string lead = "Old Contents Kept In ";
-        error_panel(lead + shortened(status.rescue_copy, panel_width - lead.size()));
+        error_panel(lead + shortened_at_start(saved.rescue_copy, panel_width - lead.size()));
     }
     return false;
 }
@@ -135,7 +121,7 @@ bool write_tables(const dos_file& target) {
 bool read_tables(const std::string& name, dos_file& found) {
     std::string contents;
     if (static_cast<int>(name.size()) > file_text_size || dos_locate_input(name, found) != 0 ||
-        !dos_read_file(found, contents).ok) {
+        !dos_read_file(found, contents).ok()) {
         error_panel(cannot_open_file);
         return false;
     }
@@ -199,16 +185,6 @@ void save_as() {
     update_title();
 }
 
-// The commands copy names about; running out of memory there is fatal.
-template <typename Command>
-void guarded(int line, Command&& command) {
-    try {
-        command();
-    } catch (const std::bad_alloc&) {
-        tcua_assertfail(library_banner, module, line);
-    }
-}
-
 }  // namespace
 
 void set_open_save_hooks(int (*are_you_sure)(), void (*after_open)()) {
@@ -216,17 +192,14 @@ void set_open_save_hooks(int (*are_you_sure)(), void (*after_open)()) {
     after_open_hook = after_open != nullptr ? after_open : nothing_to_repaint;
 }
 
+// The commands copy names about; running out of memory there is fatal.
 void open_file(std::string_view file) {
-    guarded(__LINE__, [&] { open(file); });
+    memory_guarded(library_banner, module, __LINE__, [&] { open(file); });
 }
 
-void save_file() {
-    guarded(__LINE__, save);
-}
+void save_file() { memory_guarded(library_banner, module, __LINE__, save); }
 
-void saveas_file() {
-    guarded(__LINE__, save_as);
-}
+void saveas_file() { memory_guarded(library_banner, module, __LINE__, save_as); }
 
 void forget_table_file() { current_file = {}; }
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/file_io.h"
+#include "platform/text.h"
 #include "stdpanel/error.h"
 #include "tables/channel_table.h"
 #include "tables/frequency.h"
@@ -11,7 +11,6 @@ namespace eep {
 
 std::string filename = "UNTITLED";
 std::string save_message;
-std::string save_reason;
 
 namespace {
 
@@ -45,13 +44,9 @@ void add_line(std::string& text, std::string_view line) {
     text += line_end;
 }
 
-bool starts_with(std::string_view line, std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; }
-
 // A character beyond the end of the line is read as '\0', which matches
 // nothing a check looks for.
 char char_at(std::string_view line, std::size_t column) { return column < line.size() ? line[column] : '\0'; }
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The value of the digits [first, first + count); the caller checked them.
 unsigned digits_value(std::string_view line, std::size_t first, std::size_t count) {
@@ -188,7 +183,7 @@ void reset_tables() {
 // else the diagnostic pattern; line is then the number of the faulty line.
 const char* read_sections(table_file_lines& fp, int& line) {
     std::string text;
-    if (!fp.next(text) || !starts_with(text, call_header)) return not_a_table_file;
+    if (!fp.next(text) || !text.starts_with(call_header)) return not_a_table_file;
     line = 3;
     section_reader reader;
 
@@ -197,14 +192,14 @@ const char* read_sections(table_file_lines& fp, int& line) {
         if (const char* fault = reader.call_row(text)) return fault;
     }
     line += 2;  // the empty line and the band header
-    if (!fp.next(text) || !starts_with(text, band_header)) return not_a_table_file;
+    if (!fp.next(text) || !text.starts_with(band_header)) return not_a_table_file;
 
     while (fp.next(text) && !text.empty()) {
         ++line;
         if (const char* fault = reader.band_row(text)) return fault;
     }
     line += 2;
-    if (!fp.next(text) || !starts_with(text, channel_header)) return not_a_table_file;
+    if (!fp.next(text) || !text.starts_with(channel_header)) return not_a_table_file;
 
     // An empty line is no end here: it is taken as a row, and fails.
     while (fp.next(text)) {
@@ -235,24 +230,20 @@ std::string format_table_file() {
     return text;
 }
 
-std::string save_table_file(const std::string& path) {
-    save_status status = write_file_safely(path, format_table_file());
-    save_reason = status.explained();
-    switch (status.failure) {
-    case save_failure::none:
-        is_saved = 1;
-        return {};
-    case save_failure::cannot_create:
-        return cannot_open_for_output;
-    case save_failure::cannot_write:
-        return write_failed;
-    }
-    return write_failed;
+save_outcome save_table_file(const std::string& path) {
+    save_outcome saved = write_file_safely(path, format_table_file());
+    if (saved.ok()) is_saved = 1;
+    return saved;
+}
+
+const char* save_failure_message(const save_outcome& saved) {
+    return saved.failure == save_failure::cannot_create ? cannot_open_for_output : write_failed;
 }
 
 int save_it() {
-    save_message = save_table_file(filename);
-    return save_message.empty() ? 1 : 0;
+    const save_outcome saved = save_table_file(filename);
+    save_message = saved.ok() ? "" : save_failure_message(saved);
+    return saved.ok() ? 1 : 0;
 }
 
 table_file_lines::table_file_lines(std::string_view contents) {
@@ -280,7 +271,7 @@ bool table_file_lines::next(std::string& line) {
 int parse_header(table_file_lines& fp) {
     std::string line1, line2;
     if (!fp.next(line1) || !fp.next(line2)) return 0;
-    return starts_with(line1, magic) ? 1 : 0;
+    return line1.starts_with(magic) ? 1 : 0;
 }
 
 std::string read_table_file(std::string_view contents) {

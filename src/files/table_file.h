@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_io.h"
+
 namespace eep {
 
 // Current table file name; "UNTITLED" until a file is opened or saved.
@@ -19,14 +21,12 @@ inline constexpr const char* write_failed = "Write Failed; File Not Changed";
 std::string format_table_file();
 
 // Writes the tables to the host file at path without ever leaving a partial
-// file. Returns "" and sets is_saved to 1 on success; otherwise returns the
-// message for the error panel (cannot_open_for_output or write_failed) and
-// changes nothing.
-std::string save_table_file(const std::string& path);
+// file, and sets is_saved to 1 when it did; a failure changes nothing.
+save_outcome save_table_file(const std::string& path);
 
-// The system's reason for the last failed save ("No such file or
-// directory"); empty after a successful one.
-extern std::string save_reason;
+// The error panel's message for a save that failed: cannot_open_for_output
+// when the file could not be made or opened, else write_failed.
+const char* save_failure_message(const save_outcome& saved);
 
 // Saves to `filename`. Returns 1 on success, 0 on failure; the failure's
 // message is left in save_message.

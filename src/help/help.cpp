@@ -14,6 +14,7 @@
 #include "help/put_help.h"
 #include "platform/dos_fs.h"
 #include "platform/memory.h"
+#include "platform/text.h"
 #include "stdpanel/error.h"
 #include "stdpanel/file_panel.h"
 
@@ -55,12 +56,6 @@ struct open_level {
 bool room_for_a_level() { return open_levels < help_level_budget && free_memory() >= memory_needed; }
 
 // ---- Small helpers ----
-
-std::string upper_case(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
 
 unsigned insert_state_cursor() {
     const video_data_record& adapter = video_data[video_adapter];
@@ -260,8 +255,7 @@ constexpr page_key page_keys[] = {
 page_step quick_key(page_state& page, key_code key) {
     const int ch = toasc(key);
     if (ch < 32 || ch > 126) return page_step::stay;
-    const int upper = ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch;
-    if (link_node* node = quick_key_link_node(upper)) page.focus = node;
+    if (link_node* node = quick_key_link_node(upper(ch))) page.focus = node;
     return page_step::stay;
 }
 

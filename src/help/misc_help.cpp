@@ -1,13 +1,13 @@
 #include "help/misc_help.h"
 
 #include <algorithm>
-#include <new>
 
 #include "cua/dialog.h"
 #include "cua/screen.h"
 #include "cua/window.h"
 #include "help/help.h"
 #include "platform/dos_fs.h"
+#include "platform/text.h"
 
 namespace eep {
 
@@ -34,19 +34,6 @@ std::string text_mode(std::string data) {
     return text;
 }
 
-std::string cut(std::string text, std::size_t limit) {
-    if (text.size() > limit) text.resize(limit);
-    return text;
-}
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return upper(x) == upper(y);
-           });
-}
-
 // ---- Link texts ----
 
 // The file part of a link: what it lacks comes from the application's
@@ -60,7 +47,7 @@ std::string resolve_help_path(std::string_view token) {
     }
     if (parts.name.empty()) parts.name = base.name;
     if (parts.ext.empty()) parts.ext = base.ext;
-    return cut(dos_fnmerge(parts), help_path_max);
+    return cut_to(dos_fnmerge(parts), help_path_max);
 }
 
 // ---- Chapter lookup ----
@@ -82,7 +69,7 @@ bool is_heading(std::string_view line) { return !line.empty() && line[0] == form
 // the line end, which hides the rest of the line.
 std::size_t past_global_reference(std::string_view line, std::size_t pos) {
     if (pos < line.size() && line[pos] == '-') ++pos;
-    while (pos < line.size() && line[pos] >= '0' && line[pos] <= '9') ++pos;
+    while (pos < line.size() && is_digit(line[pos])) ++pos;
     if (pos >= line.size() || line[pos] != '"') return pos;
     const std::size_t close = line.find('"', pos + 1);
     return close == npos ? npos : close + 1;
@@ -162,8 +149,10 @@ bool split_definition(std::string_view line, global_entry& entry) {
     return true;
 }
 
+// The line numbers given to memory_guarded here and in create_link_node are
+// part of the help system's messages, not lines of this file.
 void add_definition(std::string_view line) {
-    try {
+    memory_guarded(help_banner, module_name, 182, [line] {
         auto* entry = new global_entry;
         if (!split_definition(line, *entry)) {
             delete entry;
@@ -171,9 +160,7 @@ void add_definition(std::string_view line) {
         }
         entry->next = global_list;
         global_list = entry;
-    } catch (const std::bad_alloc&) {
-        tcua_assertfail(help_banner, module_name, 182);
-    }
+    });
 }
 
 }  // namespace
@@ -182,7 +169,7 @@ void add_definition(std::string_view line) {
 
 bool open_help_file(std::string_view path, help_stream& stream) {
     std::string data;
-    if (path.empty() || !dos_read_file(path, data).ok) return false;
+    if (path.empty() || !dos_read_file(path, data).ok()) return false;
     stream = help_stream{};
     stream.text = text_mode(std::move(data));
     return true;
@@ -232,7 +219,7 @@ std::optional<std::string> read_help_line(help_stream& stream) {
 
 void split_hypertext_link(std::string_view link, std::string& file, std::string& chapter, std::string& search,
                           std::string_view current_file, std::string_view current_chapter) {
-    file = cut(std::string(current_file), help_path_max);
+    file = cut_to(std::string(current_file), help_path_max);
     chapter.clear();
     search.clear();
     std::string token;
@@ -241,7 +228,7 @@ void split_hypertext_link(std::string_view link, std::string& file, std::string&
             file = resolve_help_path(token);
             token.clear();
         } else if (c == '%') {
-            chapter = cut(token.empty() ? std::string(current_chapter) : token, help_chapter_max);
+            chapter = cut_to(token.empty() ? std::string(current_chapter) : token, help_chapter_max);
             token.clear();
         } else {
             token.push_back(c);
@@ -249,11 +236,11 @@ void split_hypertext_link(std::string_view link, std::string& file, std::string&
     }
     if (!token.empty()) {
         if (chapter.empty())
-            chapter = cut(token, help_chapter_max);
+            chapter = cut_to(token, help_chapter_max);
         else
-            search = cut(token, help_search_max);
+            search = cut_to(token, help_search_max);
     }
-    if (chapter.empty()) chapter = cut(std::string(current_chapter), help_chapter_max);
+    if (chapter.empty()) chapter = cut_to(std::string(current_chapter), help_chapter_max);
 }
 
 // ---- Chapter lookup ----
@@ -276,7 +263,7 @@ int get_help_info(std::string_view file, std::string_view chapter, std::string_v
     }
 
     offset = help_stream_tell(stream);
-    if (heading.size() >= chapter.size() + 2) title = cut(heading.substr(chapter.size() + 2), help_title_max);
+    if (heading.size() >= chapter.size() + 2) title = cut_to(heading.substr(chapter.size() + 2), help_title_max);
 
     lines = 0;
     for (;;) {
@@ -292,7 +279,7 @@ int get_help_info(std::string_view file, std::string_view chapter, std::string_v
 
 void load_help_global_file() {
     std::string data;
-    if (!dos_read_file(help_global_file, data).ok) return;
+    if (!dos_read_file(help_global_file, data).ok()) return;
     const std::string text = text_mode(std::move(data));
     std::string_view rest = text;
     while (!rest.empty()) {
@@ -324,12 +311,9 @@ void destory_global_chain(global_entry* entry) {
 // ---- Link chain ----
 
 link_node* create_link_node(std::string_view target, int row, int col, int width, int quick_key) {
-    link_node* node = nullptr;
-    try {
-        node = new link_node{std::string(target), row, col, width, quick_key, end_link, nullptr};
-    } catch (const std::bad_alloc&) {
-        tcua_assertfail(help_banner, module_name, 236);
-    }
+    link_node* node = memory_guarded(help_banner, module_name, 236, [&] {
+        return new link_node{std::string(target), row, col, width, quick_key, end_link, nullptr};
+    });
     if (end_link != nullptr)
         end_link->next = node;
     else

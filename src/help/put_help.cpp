@@ -5,6 +5,7 @@
 
 #include "cua/dialog.h"
 #include "cua/screen.h"
+#include "platform/text.h"
 
 namespace eep {
 
@@ -23,9 +24,7 @@ constexpr int last_col = 78;
 // Wider than any row; keeps a silly width from padding for ever.
 constexpr int widest_global = 999;
 
-bool is_hex(int ch) { return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'F') || (ch >= 'a' && ch <= 'f'); }
-bool is_digit(int ch) { return ch >= '0' && ch <= '9'; }
-int upper(int ch) { return ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch; }
+bool is_hex(int ch) { return is_digit(ch) || (ch >= 'A' && ch <= 'F') || (ch >= 'a' && ch <= 'f'); }
 
 // The character after a markup code. A line end is not part of the code:
 // it is given back so that the row and line count of the page stay true.
@@ -64,6 +63,8 @@ void put_link_text_code(int code) {
     }
 }
 
+// The line numbers are part of the help system's messages, not lines of this
+// file.
 void open_page(std::string_view file, long offset, int top) {
     if (!open_help_file(file, help_fp)) tcua_assertfail(help_banner, module_name, 247);
     if (!seek_help_stream(help_fp, offset)) tcua_assertfail(help_banner, module_name, 248);

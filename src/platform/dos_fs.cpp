@@ -17,6 +17,10 @@
 #include <set>
 #include <utility>
 
+#include "platform/environment.h"
+#include "platform/local_time.h"
+#include "platform/text.h"
+
 namespace eep {
 
 namespace {
@@ -39,8 +43,6 @@ int injected_error = 0;
 int injected_times = 0;
 
 // ------------------------------------------------------------ small helpers
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
@@ -97,8 +99,8 @@ void load_drives() {
         }
         std::string name = "EEP_DRIVE_";
         name += static_cast<char>('A' + drive);
-        const char* value = std::getenv(name.c_str());
-        if (value == nullptr || *value == '\0') continue;
+        const std::string value = environment_value(name.c_str());
+        if (value.empty()) continue;
         state.exists = true;
         state.root = absolute_root(value);
     }
@@ -172,19 +174,6 @@ bool entry_exists(const std::string& path) {
 }
 
 bool has_wildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
-
-std::string upper_form(std::string_view name) {
-    std::string text(name);
-    for (char& c : text) c = upper(c);
-    return text;
-}
-
-std::string lower_form(std::string_view name) {
-    std::string text(name);
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 // The names of a directory's entries but "." and ".."; 0 or the system's
 // error.
@@ -305,11 +294,11 @@ found_as resolve_component(const std::string& dir, std::string& name, const std:
     if (entry_exists(host_join(dir, name))) return found_as::entry;
     std::vector<std::string> names;
     if (list_names(dir, names) != 0) return found_as::missing;
-    const std::string wanted = upper_form(name);
+    const std::string wanted = upper_case(name);
     std::size_t matches = 0;
     std::string match;
     for (const std::string& entry : names) {
-        if (upper_form(entry) == wanted) {
+        if (upper_case(entry) == wanted) {
             match = entry;
             ++matches;
         }
@@ -320,7 +309,7 @@ found_as resolve_component(const std::string& dir, std::string& name, const std:
         return found_as::entry;
     }
     for (const named_entry& entry : name_entries(names, dir_length())) {
-        if (upper_form(entry.dos) == wanted) {
+        if (upper_case(entry.dos) == wanted) {
             name = entry.host;
             return found_as::entry;
         }
@@ -359,7 +348,7 @@ located locate(std::string_view path, bool for_output) {
     place.drive = where.drive;
     const std::string& root = drives[static_cast<std::size_t>(where.drive)].root;
     place.found = resolve_parts(root, where.parts);
-    if (for_output && place.found == found_as::missing) where.parts.back() = lower_form(where.parts.back());
+    if (for_output && place.found == found_as::missing) where.parts.back() = lower_case(where.parts.back());
     place.host = host_path(root, where.parts);
     return place;
 }
@@ -487,9 +476,7 @@ void show_entry(dos_find& f) {
     f.host_name = entry.host_name;
     f.attrib = entry.attrib;
     f.size = entry.size;
-    std::time_t time = static_cast<std::time_t>(entry.mtime);
-    std::tm local {};
-    ::localtime_r(&time, &local);
+    const std::tm local = local_time(static_cast<std::time_t>(entry.mtime));
     f.year = local.tm_year + 1900;
     f.month = local.tm_mon + 1;
     f.day = local.tm_mday;
@@ -685,16 +672,16 @@ int dos_findnext(dos_find& f) {
 
 std::vector<std::string> dos_names_for(const std::vector<std::string>& host_names, std::size_t dir_length) {
     std::map<std::string, int> groups;  // by the name in upper case
-    for (const std::string& host : host_names) ++groups[upper_form(host)];
+    for (const std::string& host : host_names) ++groups[upper_case(host)];
     std::vector<std::string> names(host_names.size());
     std::set<std::string> taken;
     std::vector<std::size_t> aliased;
     for (std::size_t i = 0; i < host_names.size(); ++i) {
         const std::string& host = host_names[i];
         const bool fits = dir_length + host.size() <= dos_path_limit;
-        if (groups[upper_form(host)] == 1 && !unsayable(host) && fits) {
+        if (groups[upper_case(host)] == 1 && !unsayable(host) && fits) {
             names[i] = host;
-            taken.insert(upper_form(host));
+            taken.insert(upper_case(host));
         } else {
             aliased.push_back(i);
         }
@@ -730,7 +717,7 @@ std::string dos_path_name(std::string_view path) {
                            (path.size() >= 3 && path[1] == ':' && is_separator(path[2]));
     dos_location where;
     if (!from_root || parse_dos_path(path, where) != parse_result::ok) {
-        std::string text = upper_form(path);
+        std::string text = upper_case(path);
         std::replace(text.begin(), text.end(), '/', '\\');
         return text;
     }
@@ -739,7 +726,7 @@ std::string dos_path_name(std::string_view path) {
     std::string text = device_name(where.drive);
     for (const std::string& dos : dos_names_of_parts(root, where.parts)) text += "\\" + dos;
     if (where.parts.empty() || is_separator(path.back())) text += '\\';
-    return upper_form(text);
+    return upper_case(text);
 }
 
 // ------------------------------------------------------------------- files
@@ -759,7 +746,7 @@ int locate_file(std::string_view path, bool for_output, dos_file& file) {
     return EINVAL;
 }
 
-read_status read_file_at(const dos_file& file, std::string& data) { return read_whole_file(file.host, data); }
+outcome read_file_at(const dos_file& file, std::string& data) { return read_whole_file(file.host, data); }
 
 int test_output_at(const dos_file& file) {
     struct stat info {};
@@ -827,66 +814,66 @@ std::optional<int> dos_file_attributes(const dos_file& file) {
     return attributes;
 }
 
-read_status dos_read_file(const dos_file& file, std::string& data) {
-    read_status status;
+outcome dos_read_file(const dos_file& file, std::string& data) {
+    outcome status;
     device_call(file.drive, false, [&](int injected) {
         if (injected != 0) {
-            status = {false, std::strerror(injected)};
+            status = outcome::system_failure(injected);
             return injected;
         }
         status = read_file_at(file, data);
-        return status.ok ? 0 : device_error_of(status.reason, EINVAL);
+        return status.ok() ? 0 : device_error_of(status.reason(), EINVAL);
     });
     return status;
 }
 
-read_status dos_read_file(std::string_view path, std::string& data) {
-    read_status status;
+outcome dos_read_file(std::string_view path, std::string& data) {
+    outcome status;
     device_call(drive_of(path), false, [&](int injected) {
         if (injected != 0) {
-            status = {false, std::strerror(injected)};
+            status = outcome::system_failure(injected);
             return injected;
         }
         dos_file file;
         if (const int error = locate_file(path, false, file); error != 0) {
-            status = {false, std::strerror(error)};
+            status = outcome::system_failure(error);
             return error;
         }
         status = read_file_at(file, data);
-        return status.ok ? 0 : device_error_of(status.reason, EINVAL);
+        return status.ok() ? 0 : device_error_of(status.reason(), EINVAL);
     });
     return status;
 }
 
-save_status dos_write_file(const dos_file& file, std::string_view data) {
-    save_status status;
+save_outcome dos_write_file(const dos_file& file, std::string_view data) {
+    save_outcome status;
     device_call(file.drive, true, [&](int injected) {
         if (injected != 0) {
             save_failure failure = injected == EIO ? save_failure::cannot_write : save_failure::cannot_create;
-            status = {failure, std::strerror(injected), {}};
+            status = save_outcome::failed(failure, std::strerror(injected));
             return injected;
         }
         status = write_file_safely(file.host, data);
-        return status.ok() ? 0 : device_error_of(status.reason, EINVAL);
+        return status.ok() ? 0 : device_error_of(status.reason(), EINVAL);
     });
     return status;
 }
 
-save_status dos_write_file(std::string_view path, std::string_view data) {
-    save_status status;
+save_outcome dos_write_file(std::string_view path, std::string_view data) {
+    save_outcome status;
     device_call(drive_of(path), true, [&](int injected) {
         if (injected != 0) {
             save_failure failure = injected == EIO ? save_failure::cannot_write : save_failure::cannot_create;
-            status = {failure, std::strerror(injected), {}};
+            status = save_outcome::failed(failure, std::strerror(injected));
             return injected;
         }
         dos_file file;
         if (const int error = locate_file(path, true, file); error != 0) {
-            status = {save_failure::cannot_create, std::strerror(error), {}};
+            status = save_outcome::failed(save_failure::cannot_create, std::strerror(error));
             return error;
         }
         status = write_file_safely(file.host, data);
-        return status.ok() ? 0 : device_error_of(status.reason, EINVAL);
+        return status.ok() ? 0 : device_error_of(status.reason(), EINVAL);
     });
     return status;
 }

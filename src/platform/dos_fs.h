@@ -213,14 +213,14 @@ std::optional<int> dos_file_attributes(const dos_file& file);
 
 // Reads a whole regular file. Anything else (a directory, a pipe, a device)
 // is refused, so a name chosen from a list can only ever be read as a file.
-read_status dos_read_file(std::string_view path, std::string& data);
-read_status dos_read_file(const dos_file& file, std::string& data);
+outcome dos_read_file(std::string_view path, std::string& data);
+outcome dos_read_file(const dos_file& file, std::string& data);
 
 // Writes data to the file with write_file_safely: the old file stays whole
 // unless every byte was written, and a new file never replaces one that
 // appeared meanwhile.
-save_status dos_write_file(std::string_view path, std::string_view data);
-save_status dos_write_file(const dos_file& file, std::string_view data);
+save_outcome dos_write_file(std::string_view path, std::string_view data);
+save_outcome dos_write_file(const dos_file& file, std::string_view data);
 
 // Whether the file could be written, without touching it: an existing
 // regular file we may write, or a new name in a folder that takes it.

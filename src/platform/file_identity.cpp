@@ -30,4 +30,6 @@ bool name_taken(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
+bool path_exists(const std::string& path) { return identity_of(path).has_value(); }
+
 }  // namespace eep

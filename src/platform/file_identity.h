@@ -23,4 +23,8 @@ std::optional<file_identity> identity_of_standard_input();
 // symbolic link, even one that leads nowhere.
 bool name_taken(const std::string& path);
 
+// True when the path leads to a file, a folder or a device, links followed:
+// a link that leads nowhere leads to nothing.
+bool path_exists(const std::string& path);
+
 }  // namespace eep

@@ -5,16 +5,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 #include <vector>
 
+#include "platform/descriptor_io.h"
+#include "platform/local_time.h"
 #include "platform/process.h"
 #include "platform/program_paths.h"
 
@@ -48,29 +51,17 @@ std::string resolve_link(const std::string& path) {
     return resolved;
 }
 
-bool write_bytes(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-// write_bytes, with what the test seams ask for half-way through.
+// write_fully, with what the test seams ask for half-way through.
 bool write_all(int fd, std::string_view data) {
-    if (injected_write_error == 0 && !injected_hook) return write_bytes(fd, data);
+    if (injected_write_error == 0 && !injected_hook) return write_fully(fd, data);
     const std::string_view first = data.substr(0, data.size() / 2);
-    if (!write_bytes(fd, first)) return false;
+    if (!write_fully(fd, first)) return false;
     if (injected_write_error != 0) {
         errno = std::exchange(injected_write_error, 0);
         return false;
     }
     std::exchange(injected_hook, nullptr)();
-    return write_bytes(fd, data.substr(first.size()));
+    return write_fully(fd, data.substr(first.size()));
 }
 
 void sync_directory(const std::string& directory) {
@@ -89,7 +80,7 @@ mode_t default_file_mode() {
 
 // ---- reading ----
 
-read_status read_to_end(int fd, std::string& data) {
+outcome read_to_end(int fd, std::string& data) {
     std::string text;
     std::vector<char> buffer(64 * 1024);
     for (;;) {
@@ -101,14 +92,14 @@ read_status read_to_end(int fd, std::string& data) {
                 ::poll(&ready, 1, -1);
                 continue;
             }
-            return {false, reason_of(errno)};
+            return outcome::system_failure(errno);
         }
         if (got == 0) break;
-        if (text.size() + static_cast<std::size_t>(got) > file_size_limit) return {false, reason_of(EFBIG)};
+        if (text.size() + static_cast<std::size_t>(got) > file_size_limit) return outcome::system_failure(EFBIG);
         text.append(buffer.data(), static_cast<std::size_t>(got));
     }
     data = std::move(text);
-    return {true, {}};
+    return {};
 }
 
 // Why a file of this kind and size is not read; empty when it may be.
@@ -200,23 +191,13 @@ private:
     std::string path_;
 };
 
-std::string local_stamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
-}
-
-}  // namespace
-
-int write_rescue_file(std::string_view name, std::string_view extension, std::string_view contents,
-                      std::string& copy) {
+// 0 or the system's error.
+int write_new_rescue_file(std::string_view name, std::string_view extension, std::string_view contents,
+                          std::string& copy) {
     if (!ensure_config_dir()) return EACCES;
     const std::string folder = rescue_directory();
     if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return errno;
-    const std::string stem = folder + std::string(name) + "-" + local_stamp();
+    const std::string stem = folder + std::string(name) + "-" + file_name_time(time_now());
     for (int n = 1; n < 100; ++n) {
         copy = stem + (n > 1 ? "-" + std::to_string(n) : "") + std::string(extension);
         int fd = -1;
@@ -230,7 +211,7 @@ int write_rescue_file(std::string_view name, std::string_view extension, std::st
             return errno;
         }
         int error = 0;
-        if (!write_bytes(fd, contents) || ::fsync(fd) != 0) error = errno;
+        if (!write_fully(fd, contents) || ::fsync(fd) != 0) error = errno;
         if (::close(fd) != 0 && error == 0) error = errno;
         ending_signals_held held;
         if (error != 0) ::unlink(copy.c_str());
@@ -242,28 +223,28 @@ int write_rescue_file(std::string_view name, std::string_view extension, std::st
     return EEXIST;
 }
 
-namespace {
-
 // The old contents of a file written in place, kept in the rescue folder
 // named after the file and the time.
 int keep_rescue_copy(const std::string& of, std::string_view contents, std::string& copy) {
-    return write_rescue_file(base_name(of), ".old", contents, copy);
+    return write_new_rescue_file(base_name(of), ".old", contents, copy);
 }
+
+save_outcome failed(save_failure failure, int error) { return save_outcome::failed(failure, reason_of(error)); }
 
 // A file we may write in a folder we may not: its own bytes are rewritten.
 // `refused` is why no temporary file could be made beside it.
-save_status write_in_place(const std::string& path, std::string_view data, int refused) {
+save_outcome write_in_place(const std::string& path, std::string_view data, int refused) {
     std::string old;
     std::string copy;
-    if (!read_whole_file(path, old).ok || keep_rescue_copy(path, old, copy) != 0)
-        return {save_failure::cannot_create, reason_of(refused), {}};
+    if (!read_whole_file(path, old).ok() || keep_rescue_copy(path, old, copy) != 0)
+        return failed(save_failure::cannot_create, refused);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         const int error = fd < 0 ? errno : EINVAL;
         if (fd >= 0) ::close(fd);
         ::unlink(copy.c_str());  // nothing was written
-        return {save_failure::cannot_create, reason_of(error), {}};
+        return failed(save_failure::cannot_create, error);
     }
     int error = 0;
     if (!write_all(fd, data) || ::ftruncate(fd, static_cast<off_t>(data.size())) != 0 || ::fsync(fd) != 0)
@@ -274,12 +255,12 @@ save_status write_in_place(const std::string& path, std::string_view data, int r
         return {};
     }
     // The old contents back where they were; the copy stays all the same.
-    if (::lseek(fd, 0, SEEK_SET) == 0 && write_bytes(fd, old)) {
+    if (::lseek(fd, 0, SEEK_SET) == 0 && write_fully(fd, old)) {
         [[maybe_unused]] const int truncated = ::ftruncate(fd, static_cast<off_t>(old.size()));
         ::fsync(fd);
     }
     ::close(fd);
-    return {save_failure::cannot_write, reason_of(error), copy};
+    return save_outcome::failed(save_failure::cannot_write, reason_of(error), copy);
 }
 
 }  // namespace
@@ -287,37 +268,44 @@ save_status write_in_place(const std::string& path, std::string_view data, int r
 void inject_write_failure(int error) { injected_write_error = error; }
 void inject_while_writing(std::function<void()> hook) { injected_hook = std::move(hook); }
 
-read_status read_whole_file(const std::string& path, std::string& data) {
+outcome read_whole_file(const std::string& path, std::string& data) {
     // Judged by name first, so that no device is even opened; then by what
     // was opened, in case the name changed hands in between.
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return {false, reason_of(errno)};
+    if (::stat(path.c_str(), &info) != 0) return outcome::system_failure(errno);
     std::string refused = refusal(info);
-    if (!refused.empty()) return {false, refused};
+    if (!refused.empty()) return outcome::failure(refused);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return {false, reason_of(errno)};
-    read_status status;
+    if (fd < 0) return outcome::system_failure(errno);
+    outcome read;
     if (::fstat(fd, &info) != 0)
-        status = {false, reason_of(errno)};
+        read = outcome::system_failure(errno);
     else if (refused = refusal(info); !refused.empty())
-        status = {false, refused};
+        read = outcome::failure(refused);
     else
-        status = read_to_end(fd, data);
+        read = read_to_end(fd, data);
     ::close(fd);
-    return status;
+    return read;
 }
 
-read_status read_standard_input(std::string& data) { return read_to_end(STDIN_FILENO, data); }
+outcome write_rescue_file(std::string_view name, std::string_view extension, std::string_view contents,
+                          std::string& copy) {
+    const int error = write_new_rescue_file(name, extension, contents, copy);
+    return error == 0 ? outcome() : outcome::system_failure(error);
+}
+
+outcome read_standard_input(std::string& data) { return read_to_end(STDIN_FILENO, data); }
 
 std::string rescue_directory() { return config_dir() + "rescue/"; }
 
-std::vector<folder_file> regular_files_in(const std::string& folder) {
+std::vector<folder_file> regular_files_in(const std::string& folder, links how) {
     std::vector<folder_file> files;
     DIR* directory = ::opendir(folder.c_str());
     if (directory == nullptr) return files;
+    const int flags = how == links::followed ? 0 : AT_SYMLINK_NOFOLLOW;
     while (const dirent* entry = ::readdir(directory)) {
         struct stat info {};
-        if (::fstatat(::dirfd(directory), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+        if (::fstatat(::dirfd(directory), entry->d_name, &info, flags) == 0 && S_ISREG(info.st_mode))
             files.push_back({entry->d_name, static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
                                                 info.st_mtim.tv_nsec});
     }
@@ -325,15 +313,44 @@ std::vector<folder_file> regular_files_in(const std::string& folder) {
     return files;
 }
 
-save_status write_file_safely(const std::string& requested_path, std::string_view data) {
+bool is_folder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+outcome make_folder(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (is_folder(folder)) return {};
+    return outcome::failure(error ? error.message() : "Cannot create " + folder);
+}
+
+bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+// O_NONBLOCK only for the open: a FIFO nobody reads fails at once (ENXIO)
+// instead of holding the caller up.
+outcome appending_file::open(const std::string& path, std::unique_ptr<appending_file>& file) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    if (fd < 0) return outcome::system_failure(errno);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    file.reset(new appending_file(fd));
+    return {};
+}
+
+appending_file::~appending_file() { ::close(fd_); }
+
+void appending_file::append(std::string_view text) { write_fully(fd_, text); }
+
+save_outcome write_file_safely(const std::string& requested_path, std::string_view data) {
     const std::string path = resolve_link(requested_path);
     mode_t mode = default_file_mode();
     struct stat info {};
     bool exists = ::stat(path.c_str(), &info) == 0;
     if (exists) {
-        if (S_ISDIR(info.st_mode)) return {save_failure::cannot_create, reason_of(EISDIR), {}};
-        if (!S_ISREG(info.st_mode)) return {save_failure::cannot_create, not_a_regular_file, {}};
-        if (::access(path.c_str(), W_OK) != 0) return {save_failure::cannot_create, reason_of(errno), {}};
+        if (S_ISDIR(info.st_mode)) return failed(save_failure::cannot_create, EISDIR);
+        if (!S_ISREG(info.st_mode)) return save_outcome::failed(save_failure::cannot_create, not_a_regular_file);
+        if (::access(path.c_str(), W_OK) != 0) return failed(save_failure::cannot_create, errno);
         mode = info.st_mode & 07777;
     } else {
         struct stat link {};
@@ -344,9 +361,9 @@ save_status write_file_safely(const std::string& requested_path, std::string_vie
     if (const int error = temp.create(path); error != 0) {
         if (exists && S_ISREG(info.st_mode) && (error == EACCES || error == EPERM))
             return write_in_place(path, data, error);
-        return {save_failure::cannot_create, reason_of(error), {}};
+        return failed(save_failure::cannot_create, error);
     }
-    auto fail = [&](int error) { return save_status{save_failure::cannot_write, reason_of(error), {}}; };
+    auto fail = [](int error) { return failed(save_failure::cannot_write, error); };
     if (::fchmod(temp.fd(), mode) != 0) return fail(errno);
     if (exists && ::fchown(temp.fd(), info.st_uid, info.st_gid) != 0) {
         // Only the owner's group may be kept by an ordinary user; the mode
@@ -356,8 +373,7 @@ save_status write_file_safely(const std::string& requested_path, std::string_vie
     if (::fsync(temp.fd()) != 0) return fail(errno);
     if (const int error = temp.close(); error != 0) return fail(error);
     if (const int error = temp.move_to(path, exists); error != 0) {
-        const save_failure failure = error == EEXIST ? save_failure::cannot_create : save_failure::cannot_write;
-        return {failure, reason_of(error), {}};
+        return failed(error == EEXIST ? save_failure::cannot_create : save_failure::cannot_write, error);
     }
     sync_directory(directory_of(path));
     return {};

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/process.h"
+
 namespace eep {
 
 namespace {
@@ -35,12 +37,7 @@ bool interrupt_caught() { return caught != 0; }
 
 void end_as_interrupted() {
     std::fflush(nullptr);
-    signal(SIGINT, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(SIGINT);
+    act_by_default(SIGINT);
 }
 
 }  // namespace eep

@@ -1,9 +1,10 @@
 #include "platform/port_config.h"
 
-#include <cstdlib>
-#include <filesystem>
+#include <utility>
 #include <vector>
 
+#include "platform/environment.h"
+#include "platform/file_identity.h"
 #include "platform/program_paths.h"
 
 namespace eep {
@@ -35,10 +36,10 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 
 com_device_choice com_device_of(int port) {
     const int number = port_number(port);
-    const char* variable = std::getenv(number == 2 ? "EEP_COM2" : "EEP_COM1");
-    if (variable != nullptr && *variable != '\0') return {variable, device_source::environment};
+    std::string variable = environment_value(number == 2 ? "EEP_COM2" : "EEP_COM1");
+    if (!variable.empty()) return {std::move(variable), device_source::environment};
     std::string text;
-    if (read_whole_file(default_dir(ports_file), text).ok) {
+    if (read_whole_file(default_dir(ports_file), text).ok()) {
         if (std::optional<std::string> device = ports_cfg_device(text, number)) {
             return {*device, device_source::ports_cfg};
         }
@@ -84,15 +85,15 @@ std::string ports_cfg_with(std::string_view text, int port, std::string_view dev
     return result;
 }
 
-save_status save_com_device(int port, std::string_view device) {
+save_outcome save_com_device(int port, std::string_view device) {
     const std::string path = default_dir(ports_file);
     std::string text;
-    std::error_code missing;
-    if (std::filesystem::exists(std::filesystem::symlink_status(path, missing))) {
-        read_status status = read_whole_file(path, text);
-        if (!status.ok) return {save_failure::cannot_create, status.reason, ""};
+    if (name_taken(path)) {
+        const outcome read = read_whole_file(path, text);
+        if (!read.ok()) return save_outcome::failed(save_failure::cannot_create, read.reason());
     }
-    if (!ensure_config_dir()) return {save_failure::cannot_create, "Cannot create the folder " + config_dir(), ""};
+    if (!ensure_config_dir())
+        return save_outcome::failed(save_failure::cannot_create, "Cannot create the folder " + config_dir());
     return write_file_safely(path, ports_cfg_with(text, port, device));
 }
 

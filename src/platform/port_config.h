@@ -41,6 +41,6 @@ std::string ports_cfg_with(std::string_view text, int port, std::string_view dev
 // Keeps device for the port in "PORTS.CFG", creating the configuration
 // directory when needed. A file that exists but cannot be read is left
 // alone (its other lines would be lost).
-save_status save_com_device(int port, std::string_view device);
+save_outcome save_com_device(int port, std::string_view device);
 
 }  // namespace eep

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/descriptor_io.h"
 #include "platform/video.h"
 
 namespace eep {
@@ -38,12 +39,7 @@ sigset_t ending_set() {
 // Removes the file, then lets the signal end the process as it would have.
 void on_ending_signal_while_saving(int number) {
     remove_unfinished_file();
-    signal(number, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, number);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(number);
+    act_by_default(number);
 }
 
 // ---- quitting where the screen cannot be shown, and rescue ----
@@ -56,18 +52,6 @@ bool rescued = false;
 // Kept in a fixed buffer: it is printed from signal paths and when the heap
 // may be what ran out.
 char rescue_line[1024] = "";
-
-void write_all(int fd, const char* text, std::size_t length) {
-    while (length > 0) {
-        ssize_t written = ::write(fd, text, length);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        text += written;
-        length -= static_cast<std::size_t>(written);
-    }
-}
 
 // Rescues unsaved work, gives the terminal back, prints the message on the
 // stream and where the work went, and exits.
@@ -92,6 +76,15 @@ ending_signals_held::ending_signals_held() {
 }
 
 ending_signals_held::~ending_signals_held() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
+void act_by_default(int number) {
+    signal(number, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, number);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(number);
+}
 
 void keep_unfinished_file(const char* path) {
     ending_signals_held held;
@@ -176,6 +169,6 @@ bool rescue_unsaved_work() {
     return rescued;
 }
 
-void print_rescue_line() { write_all(STDERR_FILENO, rescue_line, std::strlen(rescue_line)); }
+void print_rescue_line() { write_fully(STDERR_FILENO, rescue_line); }
 
 }  // namespace eep

@@ -75,6 +75,10 @@ void forget_unfinished_file();
 // Async-signal-safe, and does nothing when no file is kept.
 void remove_unfinished_file();
 
+// Lets the signal do what it would have done without the program's handler:
+// end the process, or for SIGTSTP stop it until SIGCONT. Async-signal-safe.
+void act_by_default(int number);
+
 // Holds back the ending signals while it lives, so that a file can be made
 // and kept, or renamed and forgotten, without a signal in between.
 class ending_signals_held {

@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
-#include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/environment.h"
+#include "platform/file_identity.h"
+#include "platform/text.h"
 
 namespace eep {
 
@@ -25,11 +27,6 @@ std::string with_separator(std::string directory) {
     return directory;
 }
 
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
 // The executable's own file, symbolic links resolved; empty when the system
 // does not say (no /proc).
 std::string executable_path() {
@@ -38,10 +35,7 @@ std::string executable_path() {
     return error ? std::string() : path.string();
 }
 
-bool file_exists(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::exists(path.empty() ? "." : path, error);
-}
+bool file_exists(const std::string& path) { return path_exists(path.empty() ? "." : path); }
 
 // The per-user place of an installed program's settings, or empty.
 std::string user_config_dir(const config_places& places) {
@@ -54,14 +48,7 @@ std::string user_config_dir(const config_places& places) {
     return with_separator(base) + "eep/";
 }
 
-bool is_help_file(std::string_view name) {
-    constexpr std::string_view extension = ".HLP";
-    if (name.size() < extension.size()) return false;
-    std::string_view tail = name.substr(name.size() - extension.size());
-    for (std::size_t i = 0; i < extension.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(tail[i])) != extension[i]) return false;
-    return true;
-}
+bool is_help_file(std::string_view name) { return ends_ignoring_case(name, ".HLP"); }
 
 }  // namespace
 
@@ -87,8 +74,8 @@ std::string config_dir_for(const config_places& places) {
 }
 
 std::string config_dir() {
-    return config_dir_for({environment("EEP_HOME"), program_dir(), runs_from_build_tree(),
-                           environment("XDG_CONFIG_HOME"), environment("HOME"), start_directory});
+    return config_dir_for({environment_value("EEP_HOME"), program_dir(), runs_from_build_tree(),
+                           environment_value("XDG_CONFIG_HOME"), environment_value("HOME"), start_directory});
 }
 
 bool ensure_config_dir() {

@@ -1,4 +1,4 @@
-#include "platform/serial_port.h"
+#include "platform/serial_tty.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -17,6 +17,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/descriptor_io.h"
+#include "platform/environment.h"
 #include "platform/serial_driver.h"
 
 namespace eep {
@@ -37,18 +39,10 @@ std::string device_group(const std::string& device) {
     return entry != nullptr && entry->gr_name != nullptr ? entry->gr_name : "";
 }
 
-std::unique_ptr<serial_port> fail(serial_open_error& error, int code, const std::string& device) {
-    error.error = code;
-    error.group.clear();
-    if (code == EBUSY) {
-        error.reason = "In use by another program";
-    } else if (code == ENOTTY) {
-        error.reason = "Not a serial port";
-    } else {
-        error.reason = std::strerror(code);
-        if (code == EACCES) error.group = device_group(device);
-    }
-    return nullptr;
+port_outcome failure_opening(int code, const std::string& device) {
+    if (code == EBUSY) return port_outcome::failed(code, "In use by another program");
+    if (code == ENOTTY) return port_outcome::failed(code, "Not a serial port");
+    return port_outcome::failed(code, std::strerror(code), code == EACCES ? device_group(device) : "");
 }
 
 void close_quietly(int fd) {
@@ -97,11 +91,20 @@ void set_line_settings(termios& settings) {
     ::cfsetospeed(&settings, B9600);
 }
 
+int serial_timeout_ms() { return serial_timeout_from(environment_value("EEP_SERIAL_TIMEOUT_MS")); }
+
+port_outcome open_serial_port(const std::string& device, std::unique_ptr<interruptible_serial_device>& port) {
+    std::unique_ptr<serial_port> opened;
+    const port_outcome opening = serial_port::open(device, opened);
+    port = std::move(opened);
+    return opening;
+}
+
 // The lock comes before TIOCEXCL: a port that another program holds must
 // not be made exclusive under it.
-std::unique_ptr<serial_port> serial_port::open(const std::string& device, serial_open_error& error) {
+port_outcome serial_port::open(const std::string& device, std::unique_ptr<serial_port>& port) {
     int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return fail(error, errno, device);
+    if (fd < 0) return failure_opening(errno, device);
     int problem = 0;
     if (!::isatty(fd)) {
         problem = ENOTTY;
@@ -115,12 +118,11 @@ std::unique_ptr<serial_port> serial_port::open(const std::string& device, serial
     }
     if (problem != 0) {
         close_quietly(fd);
-        return fail(error, problem, device);
+        return failure_opening(problem, device);
     }
-    const char* timeout = std::getenv("EEP_SERIAL_TIMEOUT_MS");
-    auto port = std::unique_ptr<serial_port>(new serial_port(fd, serial_timeout_from(timeout ? timeout : "")));
+    port.reset(new serial_port(fd, serial_timeout_ms()));
     port->ask_for_low_latency();
-    return port;
+    return {};
 }
 
 serial_port::serial_port(int fd, int timeout_ms)
@@ -185,8 +187,7 @@ void serial_port::init() {
 // Nothing is examined: a byte that does not go out shows up as a missing
 // answer.
 void serial_port::send_byte(std::uint8_t byte) {
-    while (::write(fd_, &byte, 1) < 0 && errno == EINTR) {
-    }
+    write_fully(fd_, std::string_view(reinterpret_cast<const char*>(&byte), 1));
 }
 
 // Waits up to wait_ms for input and reads what came. A device that has hung

@@ -1,22 +1,21 @@
-// The writer box's serial port on a host tty: 9600 baud 8E2 raw without
-// flow control, opened exclusively for one transfer, with the driver asked
-// for low latency, and given back as it was found when the port object
-// goes. Which device COM1 and COM2 are is platform/port_config.h.
+// The writer box's serial port as the transfers see it: a device whose
+// waits can be cut short, what its driver did when asked for low latency,
+// and why a port could not be opened. The port itself, on a host tty, is
+// platform/serial_tty.h. Which device COM1 and COM2 are is
+// platform/port_config.h.
 #pragma once
-
-#include <termios.h>
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "platform/outcome.h"
 #include "platform/serial.h"
 
 namespace eep {
-
-class serial_driver;
 
 // What the driver did when asked for low latency.
 enum class low_latency_result {
@@ -55,58 +54,27 @@ public:
 // The waiting time of one receive in milliseconds: a decimal number from 1
 // to 600000 (EEP_SERIAL_TIMEOUT_MS); anything else gives the 1000 default.
 int serial_timeout_from(std::string_view text);
+// The waiting time that EEP_SERIAL_TIMEOUT_MS sets for this process.
+int serial_timeout_ms();
 
-// Why a port could not be opened.
-struct serial_open_error {
-    int error = 0;       // errno; EBUSY when another program holds the port
-    std::string reason;  // in words: "Permission denied", "In use by another program"
-    std::string group;   // for EACCES: the device's group, when it has a name
+// How opening a port went. The reason is in words: "Permission denied",
+// "In use by another program".
+struct port_outcome : outcome {
+    int error = 0;      // errno; EBUSY when another program holds the port
+    std::string group;  // for EACCES: the device's group, when it has a name
+
+    static port_outcome failed(int error, std::string reason, std::string group = {}) {
+        return {outcome::failure(std::move(reason)), error, std::move(group)};
+    }
 };
 
 // True when standard error is a terminal, where progress can be redrawn in
 // place on one line.
 bool stderr_is_terminal();
 
-// The line settings applied to a tty's settings: 9600 baud, 8 data bits,
-// even parity, 2 stop bits, raw, no flow control, modem lines ignored.
-void set_line_settings(termios& settings);
-
-class serial_port final : public interruptible_serial_device {
-public:
-    // Opens device for this program alone, remembers its line settings and
-    // asks its driver for low latency (any answer is fine); null, with
-    // error filled, when it cannot be opened, is held by another program or
-    // is not a tty. The driver calls go through current_serial_driver().
-    static std::unique_ptr<serial_port> open(const std::string& device, serial_open_error& error);
-    // Puts back the line settings and the low-latency flag as they were.
-    ~serial_port() override;
-    serial_port(const serial_port&) = delete;
-    serial_port& operator=(const serial_port&) = delete;
-
-    // Line settings, and stale input discarded.
-    void init() override;
-    void send_byte(std::uint8_t byte) override;
-    std::optional<std::uint8_t> receive_byte() override;
-    void set_wait_breaker(std::function<bool()> stop) override;
-    driver_facts facts() const override { return facts_; }
-
-private:
-    serial_port(int fd, int timeout_ms);
-    void ask_for_low_latency();
-    void give_back_low_latency();
-    bool fill_buffer(int wait_ms);
-
-    int fd_;
-    int timeout_ms_;
-    serial_driver& driver_;
-    std::optional<termios> saved_settings_;
-    bool turned_low_latency_on_ = false;
-    driver_facts facts_;
-    std::function<bool()> stop_;
-    // Bytes read from the device and not yet handed out.
-    unsigned char buffer_[64] = {};
-    std::size_t buffered_ = 0;
-    std::size_t next_ = 0;
-};
+// Opens device into port for one transfer, as a serial_port
+// (platform/serial_tty.h); fails when it cannot be opened, is held by
+// another program or is not a tty.
+port_outcome open_serial_port(const std::string& device, std::unique_ptr<interruptible_serial_device>& port);
 
 }  // namespace eep

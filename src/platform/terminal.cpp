@@ -19,6 +19,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/descriptor_io.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
@@ -53,30 +54,18 @@ volatile sig_atomic_t resize_pending = 0;
 volatile sig_atomic_t continue_pending = 0;
 int wake_pipe[2] = {-1, -1};
 
-void write_fully(int fd, const char* data, std::size_t length) {
-    while (length > 0) {
-        ssize_t written = write(fd, data, length);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return;  // the terminal is gone; nothing more to give back
-        }
-        data += written;
-        length -= static_cast<std::size_t>(written);
-    }
-}
-
 // Async-signal-safe, and does nothing the second time.
 void restore_terminal() {
     if (!in_program_modes) return;
     in_program_modes = 0;
-    write_fully(tty.out, tty.restore, tty.restore_length);
+    write_fully(tty.out, std::string_view(tty.restore, tty.restore_length));
     tcsetattr(tty.in, TCSAFLUSH, &tty.user_modes);
 }
 
 void enter_program_modes() {
     tcsetattr(tty.in, TCSAFLUSH, &tty.raw_modes);
     in_program_modes = 1;
-    write_fully(tty.out, tty.enter, tty.enter_length);
+    write_fully(tty.out, std::string_view(tty.enter, tty.enter_length));
 }
 
 void wake_main_loop() {
@@ -108,17 +97,6 @@ public:
 private:
     sigset_t previous_;
 };
-
-// Lets the signal do what it would have done without us: end the process,
-// or for SIGTSTP stop it until SIGCONT.
-void act_by_default(int number) {
-    signal(number, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, number);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(number);
-}
 
 void on_ending_signal(int number) {
     restore_terminal();
@@ -373,7 +351,7 @@ private:
     // One write per frame; nothing while the terminal is the user's (between
     // a stop and the main loop taking it back, which repaints anyway).
     void send(const std::string& bytes) {
-        if (!bytes.empty() && in_program_modes) write_fully(tty.out, bytes.data(), bytes.size());
+        if (!bytes.empty() && in_program_modes) write_fully(tty.out, bytes);
     }
 
     // Notes when the input was last seen empty: bytes found waiting later

@@ -5,14 +5,15 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/descriptor_io.h"
+
 namespace eep {
 
 // A bell has no pitch or length: one BEL per tone, however long it sounds.
 void terminal_bell::tone(unsigned) {
     if (sounding_) return;
     sounding_ = true;
-    while (write(fd_, "\a", 1) < 0 && errno == EINTR) {
-    }
+    write_fully(fd_, "\a");
 }
 
 void terminal_bell::silence() { sounding_ = false; }

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdlib>
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/environment.h"
+#include "platform/text.h"
 
 namespace eep {
 
@@ -52,20 +53,9 @@ const quirk* quirk_of(std::string_view term) {
     return best;
 }
 
-std::string lower(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return result;
-}
-
 bool is_utf8_locale(std::string_view locale) {
-    std::string name = lower(locale);
+    std::string name = lower_case(locale);
     return name.find("utf-8") != std::string::npos || name.find("utf8") != std::string::npos;
-}
-
-std::string variable(const char* name) {
-    const char* value = std::getenv(name);
-    return value == nullptr ? std::string() : std::string(value);
 }
 
 // ---- attributes ------------------------------------------------------------
@@ -157,11 +147,11 @@ std::vector<std::string> enlarge_request(int rows, int columns, std::string_view
 
 terminal_environment environment_of_process() {
     terminal_environment environment;
-    environment.term = variable("TERM");
-    environment.colorterm = variable("COLORTERM");
-    environment.no_color = variable("NO_COLOR");
+    environment.term = environment_value("TERM");
+    environment.colorterm = environment_value("COLORTERM");
+    environment.no_color = environment_value("NO_COLOR");
     for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        environment.locale = variable(name);
+        environment.locale = environment_value(name);
         if (!environment.locale.empty()) break;
     }
     environment.in_tmux = std::getenv("TMUX") != nullptr;

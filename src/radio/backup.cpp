@@ -2,19 +2,18 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 #include <vector>
 
+#include "platform/file_identity.h"
 #include "platform/file_io.h"
+#include "platform/local_time.h"
 #include "platform/program_paths.h"
+#include "platform/text.h"
 
 namespace eep {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::string_view name_prefix = "QM358-";
 constexpr std::string_view name_suffix = ".img";
@@ -26,10 +25,6 @@ struct backup_order {
     unsigned sequence = 1;
     auto operator<=>(const backup_order&) const = default;
 };
-
-bool all_digits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 // QM358-YYYYMMDD-HHMMSS-<kind>[-N].img; anything else is not ours and is
 // never removed.
@@ -44,7 +39,7 @@ std::optional<backup_order> order_of(std::string_view name) {
     const std::size_t dash = rest.find('-');
     if (dash != std::string_view::npos) {
         std::string_view number = rest.substr(dash + 1);
-        if (!all_digits(number) || number.size() > 6) return std::nullopt;
+        if (number.empty() || !all_digits(number) || number.size() > 6) return std::nullopt;
         order.sequence = static_cast<unsigned>(std::stoul(std::string(number)));
         rest = rest.substr(0, dash);
     }
@@ -53,19 +48,10 @@ std::optional<backup_order> order_of(std::string_view name) {
     return order;
 }
 
-std::string timestamp(std::time_t when) {
-    std::tm local{};
-    ::localtime_r(&when, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
-}
-
 // The first name of this second and kind that is still free.
 std::string free_name(const std::string& directory, const std::string& stem) {
-    std::error_code error;
     std::string path = directory + stem + std::string(name_suffix);
-    for (unsigned n = 2; fs::exists(path, error); ++n) {
+    for (unsigned n = 2; path_exists(path); ++n) {
         path = directory + stem + "-" + std::to_string(n) + std::string(name_suffix);
     }
     return path;
@@ -75,67 +61,55 @@ std::string free_name(const std::string& directory, const std::string& stem) {
 // all. "Newest" is the file's modification time, not the time in its name:
 // names follow the local clock, which may have been set back or moved to
 // another time zone since. A backup that cannot be removed stays; the next
-// save tries again.
+// save tries again. A link named as a backup counts as the file it leads
+// to, and only the link goes.
 void prune(const std::string& directory, const std::string& just_written) {
     struct backup {
-        fs::file_time_type modified;
+        std::int64_t modified;
         backup_order order;
-        fs::path path;
+        std::string path;
     };
     std::vector<backup> others;
-    std::error_code error;
-    const fs::path keep(just_written);
-    for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
-        if (!entry.is_regular_file(error) || entry.path() == keep) continue;
-        const std::optional<backup_order> order = order_of(entry.path().filename().string());
+    for (const folder_file& file : regular_files_in(directory, links::followed)) {
+        const std::string path = directory + file.name;
+        if (path == just_written) continue;
+        const std::optional<backup_order> order = order_of(file.name);
         if (!order) continue;
-        const fs::file_time_type modified = entry.last_write_time(error);
-        if (error) continue;
-        others.push_back({modified, *order, entry.path()});
+        others.push_back({file.modified, *order, path});
     }
     const std::size_t kept_others = static_cast<std::size_t>(backups_kept - 1);
     if (others.size() <= kept_others) return;
     std::sort(others.begin(), others.end(), [](const backup& a, const backup& b) {
         return a.modified != b.modified ? a.modified > b.modified : a.order > b.order;
     });
-    for (std::size_t i = kept_others; i < others.size(); ++i) fs::remove(others[i].path, error);
+    for (std::size_t i = kept_others; i < others.size(); ++i) remove_file(others[i].path);
 }
 
-bool make_directory(const std::string& directory, std::string& reason) {
-    std::error_code error;
-    if (ensure_config_dir()) fs::create_directories(directory, error);
-    std::error_code ignored;
-    if (fs::is_directory(directory, ignored)) return true;
-    reason = error ? error.message() : "Cannot create " + directory;
-    return false;
+outcome make_directory(const std::string& directory) {
+    if (ensure_config_dir()) return make_folder(directory);
+    if (is_folder(directory)) return {};
+    return outcome::failure("Cannot create " + directory);
 }
 
 }  // namespace
 
 std::string backup_directory() { return config_dir() + "backups/"; }
 
-backup_status save_backup(const memory_image& image, std::string_view kind, std::time_t when) {
-    backup_status status;
+outcome save_backup(const memory_image& image, std::string_view kind, std::time_t when, std::string& path) {
     const std::string directory = backup_directory();
-    if (!make_directory(directory, status.reason)) return status;
-    status.path = free_name(directory, std::string(name_prefix) + timestamp(when) + "-" + std::string(kind));
-    save_status saved =
-        write_file_safely(status.path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
-    if (!saved.ok()) {
-        status.reason = saved.reason;
-        return status;
-    }
-    status.ok = true;
-    prune(directory, status.path);
-    return status;
+    if (outcome made = make_directory(directory); !made.ok()) return made;
+    path = free_name(directory, std::string(name_prefix) + file_name_time(when) + "-" + std::string(kind));
+    const save_outcome saved =
+        write_file_safely(path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+    if (!saved.ok()) return saved;
+    prune(directory, path);
+    return {};
 }
 
-backup_status save_backup(const memory_image& image, std::string_view kind) {
-    return save_backup(image, kind, std::time(nullptr));
+outcome save_backup(const memory_image& image, std::string_view kind, std::string& path) {
+    return save_backup(image, kind, time_now(), path);
 }
 
-std::string backup_failure_message(const backup_status& status) {
-    return "Backup Not Saved ( " + status.reason + " )";
-}
+std::string backup_failure_message(const outcome& failed) { return "Backup Not Saved ( " + failed.reason() + " )"; }
 
 }  // namespace eep

@@ -9,6 +9,7 @@
 #include "platform/interrupt.h"
 #include "platform/keyboard.h"
 #include "platform/safe_text.h"
+#include "platform/text.h"
 #include "radio/backup.h"
 #include "radio/port_offer.h"
 #include "radio/serial_link.h"
@@ -23,12 +24,6 @@ using steady = std::chrono::steady_clock;
 wait_clock current_clock;
 
 steady::time_point now() { return current_clock ? current_clock() : steady::now(); }
-
-std::string trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 std::string page_number(int page) {
     char text[16];
@@ -51,7 +46,7 @@ public:
         const int percent = page_percent(page);
         char number[8];
         std::snprintf(number, sizeof number, "%3d%%", percent);
-        const std::string line = trimmed(page_text(direction_, page));
+        const std::string line(trimmed(page_text(direction_, page)));
         if (style_ == progress_style::bar) {
             const int cells = page_bar_cells(page);
             err_ << '\r' << line << " [" << std::string(static_cast<std::size_t>(cells), '#')
@@ -142,23 +137,23 @@ std::unique_ptr<interruptible_serial_device> open_for_stream(const port_choice& 
                                                              std::string_view trace_option,
                                                              std::shared_ptr<serial_trace>& trace, std::ostream& err) {
     const std::string trace_file = trace_file_choice(trace_option);
-    std::string reason;
-    trace = open_trace(trace_file, reason);
-    if (!reason.empty()) say(err, trace_failure_message(trace_file, reason) + "; going on without a trace");
-    serial_open_error error;
-    std::unique_ptr<interruptible_serial_device> device = open_transfer_port(port, direction, trace, error);
-    if (!device) {
-        for (const std::string& message : port_failure_messages(port, error)) say(err, message);
-        advise_on_stream(port, trouble_opening(error, port.device), err);
+    if (const outcome traced = open_trace(trace_file, trace); !traced.ok())
+        say(err, trace_failure_message(trace_file, traced.reason()) + "; going on without a trace");
+    std::unique_ptr<interruptible_serial_device> device;
+    const port_outcome opening = open_transfer_port(port, direction, trace, device);
+    if (!opening.ok()) {
+        for (const std::string& message : port_failure_messages(port, opening)) say(err, message);
+        advise_on_stream(port, trouble_opening(opening, port.device), err);
     }
     return device;
 }
 
 // A backup that cannot be saved is reported; the transfer goes on.
 std::string keep_backup(const memory_image& image, std::string_view kind, std::ostream& err) {
-    backup_status status = save_backup(image, kind);
-    if (!status.ok) say(err, backup_failure_message(status));
-    return status.ok ? status.path : "";
+    std::string path;
+    const outcome saved = save_backup(image, kind, path);
+    if (!saved.ok()) say(err, backup_failure_message(saved));
+    return saved.ok() ? path : "";
 }
 
 // A transfer stopped by Ctrl-C or by the wait running out, in the trace.

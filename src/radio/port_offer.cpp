@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <filesystem>
 #include <memory>
 #include <ostream>
 
@@ -14,6 +13,7 @@
 #include "cua/screen.h"
 #include "platform/port_config.h"
 #include "platform/safe_text.h"
+#include "platform/text.h"
 #include "stdpanel/error.h"
 
 namespace eep {
@@ -38,15 +38,8 @@ enum item { list_item = 1, ok_item, cancel_item, help_item };
 int port_number(const port_choice& port) { return port.name == "COM2" ? 2 : 1; }
 
 std::string cut_or_filled(std::string text, std::size_t width) {
-    if (text.size() > width) text.resize(width);
     text.resize(width, ' ');
     return text;
-}
-
-// The end of a long name tells adapters apart (serial number, port).
-std::string end_of(const std::string& text, std::size_t width) {
-    if (text.size() <= width) return text;
-    return "..." + text.substr(text.size() - (width - 3));
 }
 
 // The key-hint line of the panel, and the line it covered given back.
@@ -122,8 +115,8 @@ void list_adapters(const std::vector<serial_device_info>& adapters, std::ostream
 
 }  // namespace
 
-port_trouble trouble_opening(const serial_open_error& error, const std::string& device) {
-    switch (error.error) {
+port_trouble trouble_opening(const port_outcome& opening, const std::string& device) {
+    switch (opening.error) {
     case ENOENT: case ENODEV: case ENXIO: return port_trouble::not_there;
     case EACCES: case EPERM: case EBUSY: return port_trouble::none;
     default: break;
@@ -167,11 +160,12 @@ void advise_on_stream(const port_choice& port, port_trouble trouble, std::ostrea
 
 std::string adapter_row(const serial_device_info& adapter) {
     const std::string description = printable_on_screen(adapter.description());
-    const std::string name = adapter.by_id.empty() ? adapter.path
-                                                   : std::filesystem::path(adapter.by_id).filename().string();
+    const std::string name =
+        adapter.by_id.empty() ? adapter.path : adapter.by_id.substr(adapter.by_id.rfind('/') + 1);
     // One blank column at least between the two.
+    // The end of a long name tells adapters apart (serial number, port).
     return cut_or_filled(cut_or_filled(description, description_width - 1), description_width) +
-           end_of(printable_on_screen(name), row_width - description_width);
+           shortened_at_start(printable_on_screen(name), row_width - description_width);
 }
 
 bool adapter_panel(int port, const std::vector<serial_device_info>& adapters) {

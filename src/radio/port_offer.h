@@ -26,7 +26,7 @@ enum class port_trouble {
 // built-in port that the kernel lists with no chip behind it (which most
 // kernels refuse to open with an input/output error). A refused permission
 // or a busy port is no trouble another device would mend.
-port_trouble trouble_opening(const serial_open_error& error, const std::string& device);
+port_trouble trouble_opening(const port_outcome& opening, const std::string& device);
 
 enum class port_advice {
     none,

@@ -15,7 +15,6 @@
 // transfers one after another (or several programs) can share it.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +23,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/file_io.h"
 #include "platform/serial_port.h"
 
 namespace eep {
@@ -32,17 +32,9 @@ namespace eep {
 // empty, else EEP_TRACE; empty for no trace.
 std::string trace_file_choice(std::string_view option);
 
-// "2026-12-12 16:30:01.123456": the time in local time.
-std::string trace_timestamp(std::chrono::system_clock::time_point time);
-
 class serial_trace {
 public:
-    // Opens path for appending, created with mode 0644 when missing; null,
-    // with the system's reason, when that fails.
-    static std::unique_ptr<serial_trace> open(const std::string& path, std::string& reason);
-    ~serial_trace();
-    serial_trace(const serial_trace&) = delete;
-    serial_trace& operator=(const serial_trace&) = delete;
+    explicit serial_trace(std::unique_ptr<appending_file> file) : file_(std::move(file)) {}
 
     // One line: the time, a space, text. A line that cannot be written is
     // dropped; the transfer matters more than its trace.
@@ -50,14 +42,14 @@ public:
     void note(std::string_view text);
 
 private:
-    explicit serial_trace(int fd) : fd_(fd) {}
-    int fd_;
+    std::unique_ptr<appending_file> file_;
 };
 
-// The trace of one transfer: null when path is empty (none asked for) or
-// the file cannot be opened (reason says why; the transfer goes on
+// The trace of one transfer into trace, appended to path (created with
+// mode 0644 when missing): null when path is empty (none asked for) or the
+// file cannot be opened (the failure says why; the transfer goes on
 // untraced).
-std::shared_ptr<serial_trace> open_trace(const std::string& path, std::string& reason);
+outcome open_trace(const std::string& path, std::shared_ptr<serial_trace>& trace);
 
 // The device with every byte through it, and every empty receive, written
 // to the trace. A wait breaker set on it reaches the device.

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/text.h"
+
 namespace eep {
 
 namespace {
@@ -28,16 +30,10 @@ private:
     int saved_;
 };
 
-std::string trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return "";
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
 template <std::size_t N>
 std::string name_in(const std::array<const char*, N>& list, int select) {
     if (select < 1 || static_cast<std::size_t>(select) > N) return "?";
-    return trimmed(list[static_cast<std::size_t>(select - 1)]);
+    return std::string(trimmed(list[static_cast<std::size_t>(select - 1)]));
 }
 
 std::string channel_fields(const std::string& rev, const std::string& send, int mode, int power) {

@@ -2,16 +2,15 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 #include "cua/dialog.h"
 #include "cua/screen.h"
 #include "platform/keyboard.h"
 #include "platform/serial_devices.h"
+#include "platform/text.h"
 #include "radio/backup.h"
 #include "radio/port_offer.h"
 #include "radio/serial_link.h"
@@ -115,22 +114,16 @@ std::uint8_t read_page(frame_start_watch& watch, memory_image& REV_BUFF, int pag
     return result_ok;
 }
 
-std::string shortened(const std::string& text, std::size_t room) {
-    constexpr std::string_view ellipsis = "...";
-    if (text.size() <= room || room <= ellipsis.size()) return text;
-    return std::string(ellipsis) + text.substr(text.size() - (room - ellipsis.size()));
-}
-
 std::string port_label(const port_choice& port, const std::string& device) {
     return port.name.empty() ? device : port.name + " (" + device + ")";
 }
 
-std::string failure_text(const port_choice& port, const serial_open_error& error, std::size_t width) {
+std::string failure_text(const port_choice& port, const port_outcome& opening, std::size_t width) {
     std::string device = port.device;
-    std::string text = "Cannot open " + port_label(port, device) + ": " + error.reason;
+    std::string text = "Cannot open " + port_label(port, device) + ": " + opening.reason();
     if (width == 0 || text.size() <= width) return text;
-    device = shortened(device, device.size() - std::min(device.size(), text.size() - width));
-    return "Cannot open " + port_label(port, device) + ": " + error.reason;
+    device = shortened_at_start(device, device.size() - std::min(device.size(), text.size() - width));
+    return "Cannot open " + port_label(port, device) + ": " + opening.reason();
 }
 
 // --- The transfer dialog -----------------------------------------------
@@ -169,22 +162,22 @@ private:
 std::unique_ptr<interruptible_serial_device> open_for_panel(const port_choice& port, transfer_direction direction,
                                                             std::shared_ptr<serial_trace>& trace) {
     const std::string trace_file = trace_file_choice("");
-    std::string reason;
-    trace = open_trace(trace_file, reason);
-    if (!reason.empty()) error_panel(trace_failure_message(trace_file, reason, panel_width));
-    serial_open_error error;
-    std::unique_ptr<interruptible_serial_device> device = open_transfer_port(port, direction, trace, error);
-    if (!device) {
-        for (const std::string& message : port_failure_messages(port, error, panel_width)) error_panel(message);
-        advise_on_screen(port, trouble_opening(error, port.device));
+    if (const outcome traced = open_trace(trace_file, trace); !traced.ok())
+        error_panel(trace_failure_message(trace_file, traced.reason(), panel_width));
+    std::unique_ptr<interruptible_serial_device> device;
+    const port_outcome opening = open_transfer_port(port, direction, trace, device);
+    if (!opening.ok()) {
+        for (const std::string& message : port_failure_messages(port, opening, panel_width)) error_panel(message);
+        advise_on_screen(port, trouble_opening(opening, port.device));
     }
     return device;
 }
 
 // A backup that cannot be saved is reported; the transfer goes on.
 void keep_backup(const memory_image& image, std::string_view kind) {
-    backup_status status = save_backup(image, kind);
-    if (!status.ok) error_panel(backup_failure_message(status));
+    std::string path;
+    const outcome saved = save_backup(image, kind, path);
+    if (!saved.ok()) error_panel(backup_failure_message(saved));
 }
 
 void report(transfer_direction direction, std::uint8_t code) {
@@ -260,27 +253,25 @@ port_choice com_port_choice(int port) {
 }
 
 port_choice port_choice_from_argument(std::string_view text) {
-    std::string upper(text);
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-    if (upper == "COM1") return com_port_choice(1);
-    if (upper == "COM2") return com_port_choice(2);
+    if (same_ignoring_case(text, "COM1")) return com_port_choice(1);
+    if (same_ignoring_case(text, "COM2")) return com_port_choice(2);
     return {"", std::string(text)};
 }
 
-std::vector<std::string> port_failure_messages(const port_choice& port, const serial_open_error& error,
+std::vector<std::string> port_failure_messages(const port_choice& port, const port_outcome& opening,
                                                std::size_t width) {
-    std::vector<std::string> messages{failure_text(port, error, width)};
-    if (error.error == EACCES && !error.group.empty() && error.group != "root") {
-        messages.push_back("Join group " + error.group + " to use the port, then log in again");
+    std::vector<std::string> messages{failure_text(port, opening, width)};
+    if (opening.error == EACCES && !opening.group.empty() && opening.group != "root") {
+        messages.push_back("Join group " + opening.group + " to use the port, then log in again");
     }
     return messages;
 }
 
 port_opener set_port_opener(port_opener opener) { return std::exchange(current_opener, std::move(opener)); }
 
-std::unique_ptr<interruptible_serial_device> open_port(const std::string& device, serial_open_error& error) {
-    if (current_opener) return current_opener(device, error);
-    return serial_port::open(device, error);
+port_outcome open_port(const std::string& device, std::unique_ptr<interruptible_serial_device>& port) {
+    if (current_opener) return current_opener(device, port);
+    return open_serial_port(device, port);
 }
 
 // --- The serial trace ---------------------------------------------------
@@ -289,32 +280,30 @@ std::string trace_failure_message(const std::string& path, const std::string& re
     const std::string lead = "Cannot open trace file ";
     const std::string text = lead + path + ": " + reason;
     if (width == 0 || text.size() <= width) return text;
-    return lead + shortened(path, path.size() - std::min(path.size(), text.size() - width)) + ": " + reason;
+    return lead + shortened_at_start(path, path.size() - std::min(path.size(), text.size() - width)) + ": " + reason;
 }
 
-std::unique_ptr<interruptible_serial_device> open_transfer_port(const port_choice& port,
-                                                                transfer_direction direction,
-                                                                const std::shared_ptr<serial_trace>& trace,
-                                                                serial_open_error& error) {
+port_outcome open_transfer_port(const port_choice& port, transfer_direction direction,
+                                const std::shared_ptr<serial_trace>& trace,
+                                std::unique_ptr<interruptible_serial_device>& device) {
     if (trace) {
-        const char* timeout = std::getenv("EEP_SERIAL_TIMEOUT_MS");
         trace->note(std::string(direction == transfer_direction::write ? "write " : "read ") +
-                    port_label(port, port.device) + ", timeout " +
-                    std::to_string(serial_timeout_from(timeout ? timeout : "")) + " ms");
+                    port_label(port, port.device) + ", timeout " + std::to_string(serial_timeout_ms()) + " ms");
     }
-    std::unique_ptr<interruptible_serial_device> device = open_port(port.device, error);
-    if (device && device->facts().uart_type == 0 && !is_usb_serial(port.device)) {
+    port_outcome opening = open_port(port.device, device);
+    if (opening.ok() && device->facts().uart_type == 0 && !is_usb_serial(port.device)) {
         device.reset();
-        error = serial_open_error{ENXIO, no_hardware_reason, ""};
+        opening = port_outcome::failed(ENXIO, no_hardware_reason);
     }
-    if (!trace) return device;
-    if (!device) {
-        trace->note(failure_text(port, error, 0));
-        return nullptr;
+    if (!trace) return opening;
+    if (!opening.ok()) {
+        trace->note(failure_text(port, opening, 0));
+        return opening;
     }
     const driver_facts facts = device->facts();
     if (facts.low_latency != low_latency_result::not_asked) trace->note("low latency: " + low_latency_text(facts));
-    return std::make_unique<traced_serial_device>(std::move(device), trace);
+    device = std::make_unique<traced_serial_device>(std::move(device), trace);
+    return opening;
 }
 
 std::optional<std::uint8_t> answer_watch::receive_byte() {

@@ -70,16 +70,16 @@ port_choice port_choice_from_argument(std::string_view text);
 // permission refused, the group to join. width > 0 shortens the device path
 // so that the first message fits. A device that is not there is advised on
 // by radio/port_offer.h.
-std::vector<std::string> port_failure_messages(const port_choice& port, const serial_open_error& error,
+std::vector<std::string> port_failure_messages(const port_choice& port, const port_outcome& opening,
                                                std::size_t width = 0);
 
-// Opens a transfer's port. Tests install an opener that gives a fake box;
-// set_port_opener returns the one it replaces, and an empty opener brings
-// back the real serial port.
+// Opens a transfer's port into port. Tests install an opener that gives a
+// fake box; set_port_opener returns the one it replaces, and an empty opener
+// brings back the real serial port.
 using port_opener =
-    std::function<std::unique_ptr<interruptible_serial_device>(const std::string& device, serial_open_error& error)>;
+    std::function<port_outcome(const std::string& device, std::unique_ptr<interruptible_serial_device>& port)>;
 port_opener set_port_opener(port_opener opener);
-std::unique_ptr<interruptible_serial_device> open_port(const std::string& device, serial_open_error& error);
+port_outcome open_port(const std::string& device, std::unique_ptr<interruptible_serial_device>& port);
 
 // --- The serial trace (radio/serial_trace.h) ---------------------------
 
@@ -92,15 +92,14 @@ std::string trace_failure_message(const std::string& path, const std::string& re
 // type at 0). Such a port opens, but nothing goes over it.
 inline constexpr const char* no_hardware_reason = "No serial port hardware";
 
-// Opens the port of a transfer as open_port does, and refuses a port with
-// no hardware behind it (error ENXIO, no_hardware_reason). With a trace,
-// the transfer is noted in it first (direction, port, device, timeout),
-// then either the port's failure, or what its driver did with the request
-// for low latency and every byte through the device.
-std::unique_ptr<interruptible_serial_device> open_transfer_port(const port_choice& port,
-                                                                transfer_direction direction,
-                                                                const std::shared_ptr<serial_trace>& trace,
-                                                                serial_open_error& error);
+// Opens the port of a transfer into device as open_port does, and refuses
+// a port with no hardware behind it (error ENXIO, no_hardware_reason). With
+// a trace, the transfer is noted in it first (direction, port, device,
+// timeout), then either the port's failure, or what its driver did with the
+// request for low latency and every byte through the device.
+port_outcome open_transfer_port(const port_choice& port, transfer_direction direction,
+                                const std::shared_ptr<serial_trace>& trace,
+                                std::unique_ptr<interruptible_serial_device>& device);
 
 // A device whose first receive is watched: a box that never answered the
 // first byte of a write is a sign that the port is the wrong one.

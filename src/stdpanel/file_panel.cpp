@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <new>
 #include <optional>
 
 #include "cua/button.h"
@@ -12,22 +11,14 @@
 #include "cua/help_hook.h"
 #include "cua/string_field.h"
 #include "cua/xlist.h"
+#include "platform/text.h"
 #include "stdpanel/error.h"
 
 namespace eep {
 
 namespace {
 
-constexpr const char* module = "FILEHELP";
-
-constexpr int file_attributes = fa_rdonly | fa_hidden | fa_system | fa_arch;             // 0x27
-constexpr int dir_attributes = fa_rdonly | fa_hidden | fa_system | fa_direc | fa_arch;  // 0x37
-constexpr int every_attribute = dir_attributes | fa_label;
-
-constexpr std::size_t name_limit = 8;
-constexpr std::size_t ext_limit = 4;  // the dot and three characters
-constexpr int title_limit = 29;       // what fits in the file list's top line
-
+constexpr int title_limit = 29;  // what fits in the file list's top line
 
 // Ctrl-A to Ctrl-Z: each stands for its drive.
 constexpr std::array<key_code, 26> drive_keys = {
@@ -42,64 +33,12 @@ constexpr int ok_button = 4;
 constexpr int help_button = 6;
 constexpr int extra_button = 7;
 
-[[noreturn]] void out_of_memory(int line) { tcua_assertfail(panel_banner, module, line); }
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string upper_case(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), upper);
-    return text;
-}
-
 std::string_view name_of(std::string_view entry) { return entry.substr(0, entry.find(' ')); }
 
 // The part of a text after its last separator.
 std::string_view last_component(std::string_view text) {
     const std::size_t slash = text.find_last_of("\\/");
     return slash == std::string_view::npos ? text : text.substr(slash + 1);
-}
-
-void cut_to(std::string& text, int limit) {
-    if (static_cast<int>(text.size()) > limit) text.resize(static_cast<std::size_t>(limit));
-}
-
-bool has_wildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
-
-bool path_not_found(const std::string& search_path, int attributes) {
-    dos_find found;
-    return dos_findfirst(search_path, found, attributes) == dos_path_not_found;
-}
-
-// The pattern a typed name and extension stand for. A name alone may be a
-// directory, which then joins the working path.
-std::string new_pattern(std::string& work, std::string_view name, std::string_view ext) {
-    const std::string short_name(name.substr(0, name_limit));
-    const std::string short_ext(ext.substr(0, ext_limit));
-    if (!name.empty() && !ext.empty()) return short_name + short_ext;
-    if (!ext.empty()) return "*" + short_ext;
-    if (name.empty()) return "*.*";
-    // Host names may be longer than eight: the whole name is looked up.
-    std::string directory = work + std::string(name) + "\\";
-    if (!path_not_found(directory + "*.*", every_attribute)) {
-        work = std::move(directory);
-        return "*.*";
-    }
-    std::string pattern = short_name;
-    if (short_name.size() < name_limit && !has_wildcard(short_name)) pattern += '*';
-    return pattern + ".*";
-}
-
-// The drive's own current directory as "X:\DIR\", or nothing when it
-// cannot be read.
-std::optional<std::string> drive_directory(char letter) {
-    const int drive = upper(letter) - 'A';
-    if (drive < 0 || drive >= 26) return std::nullopt;
-    std::optional<std::string> current = dos_getcurdir(drive);
-    if (!current) return std::nullopt;
-    std::string path{upper(letter), ':', '\\'};
-    path += *current;
-    if (path.back() != '\\') path += '\\';
-    return path;
 }
 
 // ---- The entries ----
@@ -152,10 +91,10 @@ unsigned insert_state_cursor() {
 // ---- One run of the panel ----
 
 // Why a field loop stopped.
-enum class outcome { end, directory, drive, parent, file_text };
+enum class stop_kind { end, directory, drive, parent, file_text };
 
 struct stop {
-    outcome what;
+    stop_kind what;
     key_code key = 0;
     int drive = 0;
 };
@@ -178,7 +117,7 @@ public:
     panel_run(int field, std::string& filename, History history, key_code extra_key, const char* extra_label)
         : field_(field), focus_(std::clamp(field, 1, extra_key != 0 ? extra_button : help_button)),
           history_(history), extra_key_(extra_key), extra_label_(extra_label), file_text_(filename) {
-        cut_to(file_text_, file_text_size);
+        file_text_ = cut_to(std::move(file_text_), file_text_size);
     }
 
     // The panel starts from the process's current directory, moved by the
@@ -191,7 +130,7 @@ public:
     }
 
     void use_pattern(std::string_view filespec) {
-        pattern_ = upper_case(std::string(filespec.substr(0, filespec_size)));
+        pattern_ = upper_case(filespec.substr(0, filespec_size));
     }
 
     key_code run(std::string_view title, busy_indicator& busy) {
@@ -207,7 +146,7 @@ public:
             my_setcursor(insert_state_cursor());
             const stop how = field_loop(pass);
             busy.show();
-            if (how.what == outcome::end)
+            if (how.what == stop_kind::end)
                 ended = how.key;
             else
                 go(how, pass);
@@ -246,7 +185,7 @@ private:
         if (!first || field_ != file_field) {
             file_text_ = directory_;
             if (count > 0) file_text_ += name_of(pass.files[static_cast<std::size_t>(pass.file_selected - 1)]);
-            cut_to(file_text_, file_text_size);
+            file_text_ = cut_to(std::move(file_text_), file_text_size);
         }
     }
 
@@ -333,12 +272,12 @@ private:
         switch (key) {
         case key::enter:
         case key::keypad_enter:
-            if (focus_ == dir_list) return stop{outcome::directory};
+            if (focus_ == dir_list) return stop{stop_kind::directory};
             push_button(pass.buttons[0]);
-            return stop{outcome::end, key};
+            return stop{stop_kind::end, key};
         case key::esc:
             push_button(pass.buttons[1]);
-            return stop{outcome::end, key};
+            return stop{stop_kind::end, key};
         case key::f1:
             push_button(pass.buttons[2]);
             call_help("FILE_PROMPT");
@@ -354,15 +293,15 @@ private:
         case key::up: case key::grey_up: case key::left: case key::grey_left:
             focus_ = focus_ <= ok_button ? last : focus_ - 1;
             return std::nullopt;
-        case key::ctrl_backspace: return stop{outcome::parent};
+        case key::ctrl_backspace: return stop{stop_kind::parent};
         default: break;
         }
         const int drive = is_member(key, drive_keys.data(), static_cast<int>(drive_keys.size()));
         if (drive != 0) {
-            if (drives_[static_cast<std::size_t>(drive - 1)]) return stop{outcome::drive, key, drive - 1};
+            if (drives_[static_cast<std::size_t>(drive - 1)]) return stop{stop_kind::drive, key, drive - 1};
             return std::nullopt;
         }
-        if (extra_key_ != 0 && key == extra_key_) return stop{outcome::end, key};
+        if (extra_key_ != 0 && key == extra_key_) return stop{stop_kind::end, key};
         return std::nullopt;
     }
 
@@ -370,7 +309,7 @@ private:
         bool stale = false;
         for (;;) {
             const key_code key = run_field(pass, stale);
-            if (key == 0) return stop{outcome::file_text};
+            if (key == 0) return stop{stop_kind::file_text};
             if (std::optional<stop> how = act(pass, key)) return *how;
         }
     }
@@ -378,20 +317,20 @@ private:
     // A change of place. Failures leave the panel where it was.
     void go(const stop& how, const pass_controls& pass) {
         switch (how.what) {
-        case outcome::directory:
+        case stop_kind::directory:
             if (!pass.dirs.empty())
                 modify_path(directory_, pattern_, pass.dirs[static_cast<std::size_t>(pass.dir_selected - 1)]);
             break;
-        case outcome::drive: {
+        case stop_kind::drive: {
             const char text[] = {static_cast<char>('A' + how.drive), ':', '\0'};
             modify_path(directory_, pattern_, text);
             break;
         }
-        case outcome::parent: modify_path(directory_, pattern_, ".."); break;
-        case outcome::file_text:
+        case stop_kind::parent: modify_path(directory_, pattern_, ".."); break;
+        case stop_kind::file_text:
             if (modify_path(directory_, pattern_, file_text_) == 0) focus_ = file_field;
             break;
-        case outcome::end: break;
+        case stop_kind::end: break;
         }
     }
 
@@ -410,100 +349,27 @@ private:
 
 // ---- The inner operations ----
 
-int normalize_path(std::string& path) {
-    if (path.size() < 2) return 0;
-    std::string_view rest(path);
-    rest.remove_prefix(2);
-    if (!rest.empty() && rest.front() == '\\') rest.remove_prefix(1);
-    std::vector<std::string_view> kept;
-    while (!rest.empty()) {
-        const std::size_t end = std::min(rest.find('\\'), rest.size());
-        const std::string_view part = rest.substr(0, end);
-        rest.remove_prefix(std::min(end + 1, rest.size()));
-        if (part.empty() || part == ".") continue;
-        if (part == "..") {
-            if (kept.empty()) return 0;
-            kept.pop_back();
-            continue;
-        }
-        kept.push_back(part);
-    }
-    std::string result = path.substr(0, 2) + "\\";
-    for (std::string_view part : kept) {
-        result += part;
-        result += '\\';
-    }
-    path = std::move(result);
-    return 1;
-}
-
-int modify_path(std::string& directory, std::string& pattern, std::string_view text) {
-    try {
-        dos_path_parts parts = dos_fnsplit(text);
-        std::replace(parts.dir.begin(), parts.dir.end(), '/', '\\');
-
-        std::string work = directory;
-        if (!parts.drive.empty()) {
-            std::optional<std::string> drive = drive_directory(parts.drive[0]);
-            if (!drive) return 0;
-            work = std::move(*drive);
-        }
-        if (!parts.dir.empty()) {
-            if (parts.dir.front() == '\\')
-                work = work.substr(0, 2) + parts.dir;
-            else
-                work += parts.dir;
-        }
-        if (normalize_path(work) == 0 || static_cast<int>(work.size()) > file_text_size) {
-            error_panel(invalid_path);
-            return 0;
-        }
-        std::string new_spec = new_pattern(work, parts.name, parts.ext);
-        if (static_cast<int>(work.size()) > file_text_size) {
-            error_panel(invalid_path);
-            return 0;
-        }
-        if (path_not_found(work + "*.*", file_attributes)) {
-            error_panel(invalid_directory);
-            return 0;
-        }
-        // Each folder by its DOS name, as the lists show them.
-        std::string named = dos_directory_name(work).value_or(std::move(work));
-        if (static_cast<int>(named.size()) > file_text_size) {
-            error_panel(invalid_path);
-            return 0;
-        }
-        directory = upper_case(std::move(named));
-        pattern = upper_case(std::move(new_spec));
-        return 1;
-    } catch (const std::bad_alloc&) {
-        out_of_memory(__LINE__);
-    }
-}
-
 int load_file_list(std::string_view search_path, std::vector<std::string>& entries,
                    std::vector<std::string>* descriptions) {
-    try {
+    return memory_guarded(panel_banner, file_panel_module, __LINE__, [&] {
         entries.clear();
         if (descriptions != nullptr) descriptions->clear();
         dos_find found;
-        int result = dos_findfirst(search_path, found, file_attributes);
+        int result = dos_findfirst(search_path, found, panel_file_attributes);
         if (result == dos_path_not_found) return 0;
         for (; result == dos_ok; result = dos_findnext(found)) {
             entries.push_back(file_entry(found));
             if (descriptions != nullptr) descriptions->push_back(file_description(found));
         }
         return 1;
-    } catch (const std::bad_alloc&) {
-        out_of_memory(__LINE__);
-    }
+    });
 }
 
 int load_dir_list(std::string_view directory, std::vector<std::string>& entries, std::array<bool, 26>& drives) {
-    try {
+    return memory_guarded(panel_banner, file_panel_module, __LINE__, [&] {
         entries.clear();
         dos_find found;
-        int result = dos_findfirst(std::string(directory) + "*.*", found, dir_attributes);
+        int result = dos_findfirst(std::string(directory) + "*.*", found, panel_dir_attributes);
         const int exists = result == dos_path_not_found ? 0 : 1;
         for (; result == dos_ok; result = dos_findnext(found))
             if ((found.attrib & fa_direc) != 0 && found.name != ".") entries.push_back(found.name + "\\");
@@ -512,9 +378,7 @@ int load_dir_list(std::string_view directory, std::vector<std::string>& entries,
             if (drives[static_cast<std::size_t>(drive)]) entries.push_back({static_cast<char>('A' + drive), ':'});
         }
         return exists;
-    } catch (const std::bad_alloc&) {
-        out_of_memory(__LINE__);
-    }
+    });
 }
 
 long disk_free(char drive) {
@@ -564,11 +428,9 @@ key_code run_file_panel(std::string_view title, int field, std::string& filename
 
 key_code file_panel(std::string_view title, int field, std::string& filename, std::string& filespec,
                     History history, key_code extra_key, const char* extra_label) {
-    try {
+    return memory_guarded(panel_banner, file_panel_module, __LINE__, [&] {
         return run_file_panel(title, field, filename, filespec, history, extra_key, extra_label);
-    } catch (const std::bad_alloc&) {
-        out_of_memory(__LINE__);
-    }
+    });
 }
 
 }  // namespace eep

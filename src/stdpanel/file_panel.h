@@ -13,16 +13,9 @@
 #include "cua/history.h"
 #include "platform/dos_fs.h"
 #include "platform/keyboard.h"
+#include "stdpanel/file_paths.h"
 
 namespace eep {
-
-// Most characters of the File field and of the current directory, and of
-// the pattern.
-inline constexpr int file_text_size = 80;
-inline constexpr int filespec_size = 12;
-
-inline constexpr const char* invalid_path = "Invalid Path Specification";
-inline constexpr const char* invalid_directory = "Invalid Directory Specified";
 
 // Runs the panel titled title with the focus first on field (1 File field,
 // 2 file list, 3 directory list, 4 OK, 5 Cancel, 6 Help, 7 extra button).
@@ -35,15 +28,6 @@ inline constexpr const char* invalid_directory = "Invalid Directory Specified";
 // extra_key 0 means no extra button.
 key_code file_panel(std::string_view title, int field, std::string& filename, std::string& filespec,
                     History history, key_code extra_key, const char* extra_label);
-
-// Applies a typed or chosen text (drive, directory, name, extension) to the
-// current directory and the pattern. Returns 1, or 0 with both unchanged;
-// the failures the user can mend are shown in the error panel.
-int modify_path(std::string& directory, std::string& pattern, std::string_view text);
-
-// Resolves "." and ".." in "X:\A\B\..\" form; 0 when a ".." has nothing
-// left to remove.
-int normalize_path(std::string& path);
 
 // One entry per file matching the search path (no directories, no labels),
 // under its DOS name; with descriptions, also the line the list shows for

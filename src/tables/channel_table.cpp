@@ -164,7 +164,7 @@ void blank_row(std::string& row, bool (*is_blank)(std::string_view), std::string
 
 void blank_channel(int number) {
     if (!slot_in_range(number, channel_count)) return;
-    const table_rows before = rows_of(table_id::channels);
+    const table_copy before = rows_of(table_id::channels);
     blank_row(channel_list[static_cast<std::size_t>(number)], is_blank_channel, blank_channel_row(number));
     note_change(table_id::channels, number, before);
 }
@@ -173,7 +173,7 @@ void blank_call() { blank_row(call_list[0], is_blank_call, blank_call_row()); }
 
 void blank_band(int number) {
     if (!slot_in_range(number, band_count)) return;
-    const table_rows before = rows_of(table_id::bands);
+    const table_copy before = rows_of(table_id::bands);
     blank_row(band_list[static_cast<std::size_t>(number)], is_blank_band, blank_band_row(number));
     note_change(table_id::bands, number, before);
 }

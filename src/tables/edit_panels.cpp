@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <new>
 #include <string_view>
 
 #include "cua/button.h"
@@ -282,13 +281,11 @@ std::string numbered_title(const char* format, int number) {
 // change even when nothing was altered.
 template <typename Build>
 void install_row(std::string& row, Build build) {
-    try {
+    memory_guarded(library_banner, module_name, __LINE__, [&] {
         std::string built;
         build(built);
         row = std::move(built);
-    } catch (const std::bad_alloc&) {
-        tcua_assertfail(library_banner, module_name, __LINE__);
-    }
+    });
     is_saved = 0;
 }
 
@@ -318,7 +315,7 @@ void edit_channel(int number) {
     int mode_select = 1, power_select = 1;
     split_channel(row, rev_frq, send_frq, mode_select, power_select);
     if (channel_panel(number, rev_frq, send_frq, mode_select, power_select) == 0) return;
-    const table_rows before = rows_of(table_id::channels);
+    const table_copy before = rows_of(table_id::channels);
     install_row(row, [&](std::string& built) {
         merge_channel(built, number, rev_frq, send_frq, mode_select, power_select);
     });
@@ -340,7 +337,7 @@ void edit_band(int number) {
     std::string low_edge = band_default, high_edge = band_default;
     split_band(row, low_edge, high_edge);
     if (band_panel(number, low_edge, high_edge) == 0) return;
-    const table_rows before = rows_of(table_id::bands);
+    const table_copy before = rows_of(table_id::bands);
     install_row(row, [&](std::string& built) { merge_band(built, number, low_edge, high_edge); });
     note_change(table_id::bands, number, before);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/text.h"
 #include "stdpanel/error.h"
 
 namespace eep {
@@ -12,8 +13,6 @@ unsigned send_fmhz = 0;
 unsigned send_fkhz = 0;
 
 namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Integer part up to the first point: a digit may be added only while the
 // value is at most 99, so leading zeros are free and the value stays <= 999.

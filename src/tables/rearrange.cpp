@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdio>
-#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -49,13 +48,11 @@ std::size_t index(int slot) { return static_cast<std::size_t>(slot); }
 // while building rows is the one failure, and unrecoverable.
 template <typename Change>
 void change_rows(table_id table, int slot, Change change) {
-    try {
-        const table_rows before = rows_of(table);
+    memory_guarded(library_banner, module_name, __LINE__, [&] {
+        const table_copy before = rows_of(table);
         change(access(table).rows, before);
         note_change(table, slot, before);
-    } catch (const std::bad_alloc&) {
-        tcua_assertfail(library_banner, module_name, __LINE__);
-    }
+    });
 }
 
 }  // namespace
@@ -81,7 +78,7 @@ void paste_row(table_id table, int slot) {
     } else if (!confirmation_panel(question_row, blanking ? blank_channel_question : overwrite_channel_question)) {
         return;
     }
-    change_rows(table, slot, [&](std::span<std::string> rows, const table_rows&) { rows[index(slot)] = built; });
+    change_rows(table, slot, [&](std::span<std::string> rows, const table_copy&) { rows[index(slot)] = built; });
 }
 
 void cut_row(table_id table, int slot) {
@@ -95,7 +92,7 @@ int move_row(table_id table, int slot, int by) {
     const table_access a = access(table);
     const int other = slot + by;
     if (!in_table(a, slot) || !in_table(a, other)) return slot;
-    change_rows(table, slot, [&](std::span<std::string> rows, const table_rows& before) {
+    change_rows(table, slot, [&](std::span<std::string> rows, const table_copy& before) {
         rows[index(other)] = a.row_for_slot(before[index(slot)], other);
         rows[index(slot)] = a.row_for_slot(before[index(other)], slot);
     });
@@ -112,7 +109,7 @@ void insert_row(table_id table, int slot) {
         error_panel(message);
         return;
     }
-    change_rows(table, slot, [&](std::span<std::string> rows, const table_rows& before) {
+    change_rows(table, slot, [&](std::span<std::string> rows, const table_copy& before) {
         for (int i = last; i > slot; --i) rows[index(i)] = a.row_for_slot(before[index(i - 1)], i);
         rows[index(slot)] = a.blank_row(slot);
     });
@@ -123,7 +120,7 @@ void close_gap(table_id table, int slot) {
     if (!in_table(a, slot)) return;
     if (!a.is_blank(a.rows[index(slot)]) && !confirmation_panel(question_row, remove_channel_question)) return;
     const int last = static_cast<int>(a.rows.size()) - 1;
-    change_rows(table, slot, [&](std::span<std::string> rows, const table_rows& before) {
+    change_rows(table, slot, [&](std::span<std::string> rows, const table_copy& before) {
         for (int i = slot; i < last; ++i) rows[index(i)] = a.row_for_slot(before[index(i + 1)], i);
         rows[index(last)] = a.blank_row(last);
     });

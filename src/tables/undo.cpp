@@ -2,7 +2,6 @@
 
 #include <array>
 #include <deque>
-#include <new>
 #include <span>
 #include <utility>
 
@@ -35,18 +34,15 @@ std::span<std::string> table_span(table_id table) {
 
 }  // namespace
 
-table_rows rows_of(table_id table) {
+table_copy rows_of(table_id table) {
     const std::span<std::string> rows = table_span(table);
-    try {
-        return {rows.begin(), rows.end()};
-    } catch (const std::bad_alloc&) {
-        tcua_assertfail(library_banner, module_name, __LINE__);
-    }
+    return memory_guarded(library_banner, module_name, __LINE__,
+                          [rows] { return table_copy(rows.begin(), rows.end()); });
 }
 
-bool note_change(table_id table, int slot, const table_rows& before) {
+bool note_change(table_id table, int slot, const table_copy& before) {
     const std::span<std::string> rows = table_span(table);
-    try {
+    const bool changed = memory_guarded(library_banner, module_name, __LINE__, [&] {
         undo_step step{slot, {}};
         for (std::size_t i = 0; i < rows.size() && i < before.size(); ++i)
             if (rows[i] != before[i]) step.rows.emplace_back(i, before[i]);
@@ -54,9 +50,9 @@ bool note_change(table_id table, int slot, const table_rows& before) {
         std::deque<undo_step>& history = history_of(table);
         history.push_back(std::move(step));
         if (history.size() > undo_steps_kept) history.pop_front();
-    } catch (const std::bad_alloc&) {
-        tcua_assertfail(library_banner, module_name, __LINE__);
-    }
+        return true;
+    });
+    if (!changed) return false;
     is_saved = 0;
     return true;
 }

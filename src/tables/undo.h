@@ -14,7 +14,7 @@ namespace eep {
 enum class table_id { channels, bands };
 
 // A copy of a table's rows, taken before a change.
-using table_rows = std::vector<std::string>;
+using table_copy = std::vector<std::string>;
 
 // Each list keeps its last 100 changes; the oldest goes when another comes.
 // A step holds only the rows the change replaced, so a history holds at most
@@ -22,12 +22,12 @@ using table_rows = std::vector<std::string>;
 // rows.
 inline constexpr std::size_t undo_steps_kept = 100;
 
-table_rows rows_of(table_id table);
+table_copy rows_of(table_id table);
 
 // Called after a change with the rows as they were before it. When the table
 // differs from them, keeps them as an undo step that will select slot, marks
 // the tables unsaved and returns true; a table left as it was is no change.
-bool note_change(table_id table, int slot, const table_rows& before);
+bool note_change(table_id table, int slot, const table_copy& before);
 
 // Puts back the rows of the last step, marks the tables unsaved and gives
 // the slot to select; nothing when there is no step left.

@@ -12,7 +12,10 @@
 #include <utility>
 #include <vector>
 
-namespace eep {
+#include "support/command_runner.h"
+#include "support/scratch.h"
+
+namespace eep::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -28,33 +31,10 @@ void write_bytes(const fs::path& path, const std::string& data) {
     std::ofstream(path, std::ios::binary) << data;
 }
 
-struct run_result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-run_result run(std::initializer_list<std::string> words) {
-    std::vector<std::string> storage{"eep"};
-    storage.insert(storage.end(), words);
-    std::vector<char*> argv;
-    for (std::string& word : storage) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::ostringstream out, err;
-    int status = run_command_line(static_cast<int>(storage.size()), argv.data(), out, err);
-    return {status, out.str(), err.str()};
-}
-
 class CommandLine : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("eep-cli-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    temporary_directory scratch{"eep-cli"};
+    fs::path dir = scratch.plain_path();
 };
 
 TEST_F(CommandLine, HelpAndVersion) {
@@ -78,10 +58,10 @@ TEST_F(CommandLine, HelpFitsEightyColumns) {
     ASSERT_LT(base.size(), 55u);
     const std::string home = base + std::string(70 - base.size() - 10, 'h') + "/";
     fs::create_directories(home);
-    const std::string old_home = std::getenv("EEP_HOME") != nullptr ? std::getenv("EEP_HOME") : "";
-    ::setenv("EEP_HOME", home.c_str(), 1);
-    const run_result help = run({"--help"});
-    old_home.empty() ? ::unsetenv("EEP_HOME") : ::setenv("EEP_HOME", old_home.c_str(), 1);
+    const run_result help = [&home] {
+        scoped_env settings("EEP_HOME", home);
+        return run({"--help"});
+    }();
     std::istringstream lines(help.out);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
     EXPECT_NE(help.out.find("  port devices\n    " + home + "PORTS.CFG\n"), std::string::npos) << help.out;
@@ -184,11 +164,10 @@ TEST_F(CommandLine, PortsOtherThanCom1AndCom2AreRefused) {
             << result.err;
     }
     const std::string com2 = (dir / "com2-device").string();
-    const char* old = std::getenv("EEP_COM2");
-    const std::string old_value = old != nullptr ? old : "";
-    ::setenv("EEP_COM2", com2.c_str(), 1);
-    const run_result configured = run({"--write", sample_file, "--port", "com2"});
-    old != nullptr ? ::setenv("EEP_COM2", old_value.c_str(), 1) : ::unsetenv("EEP_COM2");
+    const run_result configured = [&com2] {
+        scoped_env device("EEP_COM2", com2);
+        return run({"--write", sample_file, "--port", "com2"});
+    }();
     EXPECT_EQ(configured.status, 1);
     EXPECT_NE(configured.err.find("Cannot open COM2 (" + com2 + ")"), std::string::npos) << configured.err;
 }
@@ -278,4 +257,4 @@ TEST(CommandLineBinary, ExitCodesReachTheShell) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

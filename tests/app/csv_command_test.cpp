@@ -14,9 +14,11 @@
 
 #include "app/command_line.h"
 #include "files/table_file.h"
+#include "support/command_runner.h"
+#include "support/scratch.h"
 #include "tables/channel_table.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -34,35 +36,11 @@ std::string read_bytes(const fs::path& path) {
 
 void write_bytes(const fs::path& path, const std::string& data) { std::ofstream(path, std::ios::binary) << data; }
 
-struct run_result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-run_result run(std::vector<std::string> words) {
-    words.insert(words.begin(), "eep");
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::ostringstream out, err;
-    int status = run_command_line(static_cast<int>(words.size()), argv.data(), out, err);
-    return {status, out.str(), err.str()};
-}
-
 // Loads a table file into the tables; fails the test on a reader fault.
 void load(const fs::path& path) { ASSERT_EQ(read_table_file(read_bytes(path)), "") << path; }
 
 class CsvCommand : public testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("eep-csv-" + std::to_string(::getpid()) + "-" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     std::string path(const char* name) const { return (dir / name).string(); }
 
     // Writes a CSV file and imports it into OUT.TXT with the extra words.
@@ -73,7 +51,8 @@ protected:
         return run(words);
     }
 
-    fs::path dir;
+    temporary_directory scratch{"eep-csv"};
+    fs::path dir = scratch.plain_path();
 };
 
 // ---------------------------------------------------------------------------
@@ -281,4 +260,4 @@ TEST(CsvCommandArguments, HelpAndUsageShowBothOptions) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

@@ -8,39 +8,19 @@
 
 #include "app/command_line.h"
 #include "files/table_file.h"
+#include "support/command_runner.h"
+#include "support/fresh_state.h"
 #include "support/scratch.h"
 #include "tables/channel_table.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
 
-struct run_result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-run_result run(std::vector<std::string> words) {
-    words.insert(words.begin(), "eep");
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::ostringstream out, err;
-    const int status = run_command_line(static_cast<int>(words.size()), argv.data(), out, err);
-    return {status, out.str(), err.str()};
-}
-
-void blank_tables() {
-    new_channel_list();
-    new_call_list();
-    new_band_list();
-}
-
-class DiffOption : public ::testing::Test {
+class DiffOption : public fresh_program_test {
 protected:
     void SetUp() override {
+        fresh_program_test::SetUp();
         // A: what the radio should get; B: what it holds now.
-        blank_tables();
         merge_call(call_list[0], "014.2000", "014.2000", 2, 1);
         merge_band(band_list[3], 3, "007.0000", "007.3000");
         merge_channel(channel_list[12], 12, "014.2000", "014.2000", 2, 1);
@@ -64,7 +44,7 @@ protected:
 
     std::string file(const std::string& name) const { return dir.file(name); }
 
-    test::temporary_directory dir;
+    temporary_directory dir;
     std::string b_text;
 };
 
@@ -135,4 +115,4 @@ TEST_F(DiffOption, TroubleIsStatusTwoAndNamesTheFile) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

@@ -18,6 +18,7 @@
 
 #include "app/command_line.h"
 #include "support/child.h"
+#include "support/command_runner.h"
 #include "support/scratch.h"
 
 namespace eep {
@@ -46,13 +47,8 @@ run_result run(std::vector<std::string> words, const std::string& input_path) {
         const int fd = ::open(input_path.c_str(), O_RDONLY | O_NONBLOCK);
         if (fd < 0 || ::dup2(fd, STDIN_FILENO) < 0) return std::string("no input");
         ::fcntl(STDIN_FILENO, F_SETFL, 0);
-        words.insert(words.begin(), "eep");
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        std::ostringstream out, err;
-        const int status = run_command_line(static_cast<int>(words.size()), argv.data(), out, err);
-        return std::to_string(status) + separator + out.str() + separator + err.str();
+        const test::run_result ran = test::run(words);
+        return std::to_string(ran.status) + separator + ran.out + separator + ran.err;
     });
     run_result result;
     result.finished = done.finished;

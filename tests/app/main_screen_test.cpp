@@ -9,37 +9,21 @@
 
 #include "app/startup.h"
 #include "cua/screen.h"
-#include "cua/screen_text.h"
 #include "files/table_file.h"
 #include "platform/file_io.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "radio/serial_link.h"
+#include "support/fresh_state.h"
+#include "support/keys.h"
 #include "support/scratch.h"
+#include "support/screen_text.h"
 #include "tables/channel_table.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
 
-constexpr key_code alt_f = 0x2100;
-constexpr key_code alt_x = 0x2D00;
-constexpr key_code alt_y = 0x1500;
-constexpr key_code alt_n = 0x3100;
-constexpr key_code typed_x = 0x2D78;
-constexpr key_code typed_a = 0x1E61;
-constexpr key_code typed_5 = 0x0635;
-
 constexpr std::string_view question = "Channel Table Not Saved.  Are You Sure?";
-
-// Keys as typed on a US keyboard: digits and the point carry their scan codes.
-std::vector<key_code> typed(std::string_view text) {
-    std::vector<key_code> keys;
-    for (char c : text) {
-        const std::uint8_t scan = c == '.' ? 0x34 : c == '0' ? 0x0B : static_cast<std::uint8_t>(c - '1' + 2);
-        keys.push_back(static_cast<key_code>(scan << 8 | static_cast<std::uint8_t>(c)));
-    }
-    return keys;
-}
 
 bool screen_shows(std::string_view text) {
     for (int y = 0; y < screen_rows; ++y)
@@ -71,16 +55,13 @@ std::string filled_row(int slot, const char* frequency, int mode = 2) {
 
 // The desktop as start-up leaves it, and the main screen run on it with a
 // script of keys that must all be used.
-class MainScreen : public ::testing::Test {
+class MainScreen : public fresh_program_test {
 protected:
     void SetUp() override {
-        com_port = 1;
-        filename = "UNTITLED";
-        channel_start = channel_select = 1;
+        fresh_program_test::SetUp();
         start_up();
         desktop = video_buffer;
     }
-    void TearDown() override { set_keyboard(nullptr); }
 
     void run(std::initializer_list<std::vector<key_code>> script) {
         keyboard = watching_keyboard{};
@@ -94,27 +75,21 @@ protected:
     static std::vector<key_code> down(int n) { return std::vector<key_code>(n, key::down); }
 
     // A private EEP_HOME, so start-up reads no stray "EEP.CFG".
-    test::temporary_home home;
+    temporary_home home;
     watching_keyboard keyboard;
     screen_cells desktop{};
 };
 
-std::string frame_row(const screen_cells& cells, int y) {
-    std::string row;
-    for (int x = 0; x < screen_columns; ++x) row += static_cast<char>(cells[y * screen_columns + x].ch);
-    return row;
-}
-
 TEST_F(MainScreen, ShowsTheChannelListUnderItsHeader) {
-    run({k({alt_x})});
+    run({k({alt('x')})});
     const screen_cells& first = keyboard.frames.at(0);
-    EXPECT_EQ(frame_row(first, 1).substr(0, 52), cp437("░┌────────────────────UNTITLED────────────────────╖░"));
-    EXPECT_EQ(frame_row(first, 2).substr(1, 50), cp437("│ Channel │ Recv_Frq │ Send_Frq │ MODE  │ POWER  ║"));
-    EXPECT_EQ(frame_row(first, 3).substr(1, 50), cp437("│►  000   │          │          │       │       ↑║"));
-    EXPECT_EQ(frame_row(first, 11).substr(1, 50), cp437("││  008   │          │          │       │       ↓║"));
-    EXPECT_EQ(frame_row(first, 12).substr(1, 50), cp437("╘════════════════════════════════════════════════╝"));
-    EXPECT_EQ(frame_row(first, 5).substr(58, 16), cp437("│Com Port: COM1│")) << "the STATUS box stays in view";
-    EXPECT_EQ(frame_row(first, 16).substr(26, 26), "EEPROM Programmer Software") << "so does the heading";
+    EXPECT_EQ(row_text(first, 1).substr(0, 52), cp437("░┌────────────────────UNTITLED────────────────────╖░"));
+    EXPECT_EQ(row_text(first, 2).substr(1, 50), cp437("│ Channel │ Recv_Frq │ Send_Frq │ MODE  │ POWER  ║"));
+    EXPECT_EQ(row_text(first, 3).substr(1, 50), cp437("│►  000   │          │          │       │       ↑║"));
+    EXPECT_EQ(row_text(first, 11).substr(1, 50), cp437("││  008   │          │          │       │       ↓║"));
+    EXPECT_EQ(row_text(first, 12).substr(1, 50), cp437("╘════════════════════════════════════════════════╝"));
+    EXPECT_EQ(row_text(first, 5).substr(58, 16), cp437("│Com Port: COM1│")) << "the STATUS box stays in view";
+    EXPECT_EQ(row_text(first, 16).substr(26, 26), "EEPROM Programmer Software") << "so does the heading";
 }
 
 TEST_F(MainScreen, ALongFileNameStaysInsideTheTopBorder) {
@@ -123,8 +98,8 @@ TEST_F(MainScreen, ALongFileNameStaysInsideTheTopBorder) {
         const std::string name = "C:\\RADIO\\" + std::string(static_cast<std::size_t>(length - 13), 'F') + ".TXT";
         SCOPED_TRACE(name);
         filename = name;
-        run({k({alt_x})});
-        const std::string top = frame_row(keyboard.frames.at(0), 1);
+        run({k({alt('x')})});
+        const std::string top = row_text(keyboard.frames.at(0), 1);
         const std::string shown = name.substr(0, 48);
         const std::size_t start = 2 + (48 - shown.size()) / 2;
         EXPECT_EQ(top.substr(0, 2), cp437("░┌"));
@@ -136,22 +111,22 @@ TEST_F(MainScreen, ALongFileNameStaysInsideTheTopBorder) {
 
 TEST_F(MainScreen, HeaderBarsLineUpWithTheRowBars) {
     channel_list[0] = filled_row(0, "145.5000");
-    run({k({alt_x})});
-    const std::string header = frame_row(keyboard.frames.at(0), 2);
-    const std::string first_row = frame_row(keyboard.frames.at(0), 3);
+    run({k({alt('x')})});
+    const std::string header = row_text(keyboard.frames.at(0), 2);
+    const std::string first_row = row_text(keyboard.frames.at(0), 3);
     for (int x = 3; x < 48; ++x)
         EXPECT_EQ(header[x] == column_bar, first_row[x] == column_bar) << "column " << x;
 }
 
 TEST_F(MainScreen, LeavingRestoresTheDesktop) {
-    run({down(20), k({alt_x})});
+    run({down(20), k({alt('x')})});
     EXPECT_TRUE(same_screen(video_buffer, desktop));
 }
 
 TEST_F(MainScreen, EnterEditsTheSelectedChannelAndTheListShowsIt) {
     channel_start = 40;
     channel_select = 43;  // the row numbered 042
-    run({k({key::enter, key::enter}), k({alt_x, alt_y})});
+    run({k({key::enter, key::enter}), k({alt('x'), alt('y')})});
     EXPECT_EQ(channel_list[42], filled_row(42, "007.1000", 1));
     EXPECT_TRUE(is_blank_channel(channel_list[41]) && is_blank_channel(channel_list[43]));
     EXPECT_EQ(channel_start, 40) << "the list keeps its place";
@@ -159,14 +134,14 @@ TEST_F(MainScreen, EnterEditsTheSelectedChannelAndTheListShowsIt) {
 }
 
 TEST_F(MainScreen, TypedFrequencyIsStoredAndShownAtTheNextPass) {
-    run({k({key::enter}), typed("14.2"), k({key::enter}), k({alt_x, alt_y})});
+    run({k({key::enter}), typing("14.2"), k({key::enter}), k({alt('x'), alt('y')})});
     EXPECT_EQ(channel_list[0].substr(9, 10), " 014.2000 ");
-    EXPECT_EQ(frame_row(keyboard.frames.back(), 3).substr(2, 21), cp437("►  000   │ 014.2000 │"))
+    EXPECT_EQ(row_text(keyboard.frames.back(), 3).substr(2, 21), cp437("►  000   │ 014.2000 │"))
         << "the list after the edit, under the question";
 }
 
 TEST_F(MainScreen, CancelledEditChangesNothing) {
-    run({k({key::enter}), typed("14.2"), k({key::esc, alt_x})});
+    run({k({key::enter}), typing("14.2"), k({key::esc, alt('x')})});
     EXPECT_TRUE(is_blank_channel(channel_list[0]));
     EXPECT_EQ(is_saved, 1);
     EXPECT_EQ(keyboard.questions, 0);
@@ -180,7 +155,7 @@ TEST_F(MainScreen, DelBlanksTheSelectedRowAfterTheQuestion) {
         channel_select = 4;
         channel_list[3] = filled_row(3, "003.5000");
         is_saved = 0;
-        run({k({del}), k({alt_y, alt_x})});
+        run({k({del}), k({alt('y'), alt('x')})});
         EXPECT_TRUE(is_blank_channel(channel_list[3])) << std::hex << del;
         EXPECT_EQ(channel_list[3], blank_channel_row(3));
         EXPECT_EQ(keyboard.questions, 0) << "nothing left to lose";
@@ -190,12 +165,12 @@ TEST_F(MainScreen, DelBlanksTheSelectedRowAfterTheQuestion) {
 TEST_F(MainScreen, DelAnsweredNoKeepsTheRow) {
     channel_list[0] = filled_row(0, "003.5000");
     is_saved = 0;
-    run({k({key::del, alt_n}), k({alt_x, alt_y})});
+    run({k({key::del, alt('n')}), k({alt('x'), alt('y')})});
     EXPECT_EQ(channel_list[0], filled_row(0, "003.5000"));
 }
 
 TEST_F(MainScreen, DelOnABlankRowAsksNothing) {
-    run({k({key::del, alt_x})});
+    run({k({key::del, alt('x')})});
     EXPECT_EQ(is_saved, 1);
 }
 
@@ -213,12 +188,12 @@ struct exit_case {
 
 TEST_F(MainScreen, ExitAsksOnlyWhenUnsavedRowsWouldBeLost) {
     const exit_case cases[] = {
-        {"untouched", false, false, 1, {alt_x}, 0, 1},
-        {"saved since the change", true, false, 1, {alt_x}, 0, 1},
-        {"changed, then all blanked", false, false, 0, {alt_x}, 0, 0},
-        {"changed: Yes leaves", true, false, 0, {alt_x, alt_y}, 1, 1},
-        {"changed: No stays, the next Alt-X asks again", true, false, 0, {alt_x, alt_n, alt_x, alt_y}, 2, 1},
-        {"every table changed: asked once", true, true, 0, {alt_x, alt_y}, 1, 1},
+        {"untouched", false, false, 1, {alt('x')}, 0, 1},
+        {"saved since the change", true, false, 1, {alt('x')}, 0, 1},
+        {"changed, then all blanked", false, false, 0, {alt('x')}, 0, 0},
+        {"changed: Yes leaves", true, false, 0, {alt('x'), alt('y')}, 1, 1},
+        {"changed: No stays, the next Alt-X asks again", true, false, 0, {alt('x'), alt('n'), alt('x'), alt('y')}, 2, 1},
+        {"every table changed: asked once", true, true, 0, {alt('x'), alt('y')}, 1, 1},
     };
     for (const exit_case& c : cases) {
         start_up();
@@ -240,22 +215,22 @@ TEST_F(MainScreen, ExitAsksOnlyWhenUnsavedRowsWouldBeLost) {
 TEST_F(MainScreen, QuestionIsAskedOnRowEightWithTwoSpaces) {
     channel_list[7] = filled_row(7, "007.0500");
     is_saved = 0;
-    run({k({alt_x, alt_n, alt_x, alt_y})});
+    run({k({alt('x'), alt('n'), alt('x'), alt('y')})});
     const screen_cells& asking = keyboard.frames.at(1);
     bool found = false;
-    for (int y = 8; y < 12; ++y) found = found || frame_row(asking, y).find(question) != std::string::npos;
+    for (int y = 8; y < 12; ++y) found = found || row_text(asking, y).find(question) != std::string::npos;
     EXPECT_TRUE(found);
 }
 
 TEST_F(MainScreen, FileMenuExitAsksTheSameQuestion) {
     channel_list[7] = filled_row(7, "007.0500");
     is_saved = 0;
-    run({k({alt_f, typed_x, alt_n, alt_f, typed_x, alt_y})});
+    run({k({alt('f'), typed('x'), alt('n'), alt('f'), typed('x'), alt('y')})});
     EXPECT_EQ(keyboard.questions, 2);
 }
 
 TEST_F(MainScreen, MenusCloseBackIntoTheList) {
-    run({k({key::f10, key::esc, alt_f, key::esc, key::down, alt_x})});
+    run({k({key::f10, key::esc, alt('f'), key::esc, key::down, alt('x')})});
     EXPECT_EQ(channel_select, 2) << "the list ran again after each menu";
     EXPECT_TRUE(same_screen(video_buffer, desktop));
 }
@@ -263,7 +238,7 @@ TEST_F(MainScreen, MenusCloseBackIntoTheList) {
 // Esc is not a key of the main screen, and typed characters search the
 // list: neither leaves the loop.
 TEST_F(MainScreen, EscAndTypedKeysStayInTheList) {
-    run({k({key::esc, typed_a, typed_5, key::esc, alt_x})});
+    run({k({key::esc, typed('a'), typed('5'), key::esc, alt('x')})});
     EXPECT_EQ(keyboard.questions, 0);
 }
 
@@ -295,7 +270,7 @@ public:
     std::vector<std::string> notes;
 };
 
-std::vector<std::string> rescue_copies(const test::temporary_home& home) {
+std::vector<std::string> rescue_copies(const temporary_home& home) {
     std::vector<std::string> names;
     for (const folder_file& file : regular_files_in(home.file("rescue")))
         if (file.name.front() != '.') names.push_back(file.name);
@@ -306,8 +281,8 @@ std::vector<std::string> rescue_copies(const test::temporary_home& home) {
 // tables are first kept in a rescue copy, and the note says so.
 TEST_F(MainScreen, CtrlCAtASmallTerminalQuitsKeepingUnsavedTables) {
     small_terminal_keyboard keys{key::enter};
-    for (key_code k : typed("7.05")) keys.push(k);
-    for (key_code k : {key::enter, key::del, alt_y, alt_x}) keys.push(k);
+    for (key_code k : typing("7.05")) keys.push(k);
+    for (key_code k : {key::enter, key::del, alt('y'), alt('x')}) keys.push(k);
     set_keyboard(&keys);
     run_app("");
     EXPECT_EQ(keys.quits, "qqqqqqqqq");
@@ -320,17 +295,17 @@ TEST_F(MainScreen, CtrlCAtASmallTerminalQuitsKeepingUnsavedTables) {
     ASSERT_EQ(copies.size(), 1u) << "the first quit kept the tables; nothing was lost after it";
     EXPECT_EQ(copies[0].substr(0, 9), "UNTITLED-");
     std::string text;
-    ASSERT_TRUE(read_whole_file(home.file("rescue/") + copies[0], text).ok);
+    ASSERT_TRUE(read_whole_file(home.file("rescue/") + copies[0], text).ok());
     EXPECT_NE(text.find("007.0500"), std::string::npos) << text;
 }
 
 // When no copy can be written, the program stays and says what to do.
 TEST_F(MainScreen, CtrlCAtASmallTerminalStaysWhenTheTablesCannotBeKept) {
-    test::scoped_env blocked("EEP_HOME", (home.file("file") + "/eep").c_str());
+    scoped_env blocked("EEP_HOME", (home.file("file") + "/eep").c_str());
     std::ofstream(home.file("file")) << "in the way";
     is_saved = 0;
     channel_list[7] = filled_row(7, "007.0500");
-    small_terminal_keyboard keys{alt_x, alt_y};
+    small_terminal_keyboard keys{alt('x'), alt('y')};
     set_keyboard(&keys);
     run_app("");
     EXPECT_EQ(keys.quits, "--");
@@ -338,16 +313,14 @@ TEST_F(MainScreen, CtrlCAtASmallTerminalStaysWhenTheTablesCannotBeKept) {
 }
 
 TEST(AreYouSure, AskedOnlyForUnsavedRows) {
-    new_channel_list();
-    new_call_list();
-    new_band_list();
+    blank_tables();
     channel_list[1] = filled_row(1, "001.8000");
     is_saved = 0;
-    scripted_keyboard answer_no{alt_n};
+    scripted_keyboard answer_no{alt('n')};
     set_keyboard(&answer_no);
     EXPECT_EQ(are_you_sure_dialog(), 0);
     EXPECT_EQ(is_saved, 0);
-    scripted_keyboard answer_yes{alt_y};
+    scripted_keyboard answer_yes{alt('y')};
     set_keyboard(&answer_yes);
     EXPECT_EQ(are_you_sure_dialog(), 1);
     EXPECT_EQ(is_saved, 1);
@@ -358,4 +331,4 @@ TEST(AreYouSure, AskedOnlyForUnsavedRows) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

@@ -14,35 +14,19 @@
 #include <utility>
 #include <vector>
 
+#include "app/help_stand_in.h"
 #include "app/startup.h"
 #include "cua/help_hook.h"
-#include "app/help_stand_in.h"
-#include "cua/help_hook.h"
 #include "files/table_file.h"
-#include "cua/keyloop_fixture.h"
 #include "radio/transfer.h"
+#include "support/keyloop_fixture.h"
+#include "support/scratch.h"
 #include "tables/channel_table.h"
 
 namespace eep::test {
 namespace {
 
-constexpr key_code alt_o = alt(0x18);
-constexpr key_code alt_x = alt(0x2D);
 
-constexpr key_code key_a = typed(0x1E, 'a');
-constexpr key_code key_c = typed(0x2E, 'c');
-constexpr key_code key_h = typed(0x23, 'h');
-constexpr key_code key_i = typed(0x17, 'i');
-constexpr key_code key_n = typed(0x31, 'n');
-constexpr key_code key_o = typed(0x18, 'o');
-constexpr key_code key_r = typed(0x13, 'r');
-constexpr key_code key_s = typed(0x1F, 's');
-constexpr key_code key_t = typed(0x14, 't');
-constexpr key_code key_w = typed(0x11, 'w');
-constexpr key_code key_x = typed(0x2D, 'x');
-constexpr key_code key_y = typed(0x15, 'y');
-constexpr key_code key_z = typed(0x2C, 'z');
-constexpr key_code shift_f = typed(0x21, 'F');
 constexpr key_code any_key = key::space;
 
 // The stand-in viewer shows this line and takes one key.
@@ -52,10 +36,8 @@ constexpr std::string_view help_stub = help_shown;
 // Read and Write get no further than the port, which is always busy here.
 constexpr std::string_view port_busy = "In use by another program";
 
-std::unique_ptr<interruptible_serial_device> busy_port(const std::string&, serial_open_error& error) {
-    error.error = EBUSY;
-    error.reason = port_busy;
-    return nullptr;
+port_outcome busy_port(const std::string&, std::unique_ptr<interruptible_serial_device>&) {
+    return port_outcome::failed(EBUSY, std::string(port_busy));
 }
 
 // The menus over the desktop's menu bar and key-hint line, with the toolkit
@@ -63,23 +45,17 @@ std::unique_ptr<interruptible_serial_device> busy_port(const std::string&, seria
 class Menus : public keyloop_test {
 protected:
     void SetUp() override {
+        reset_program_state();
         keyloop_test::SetUp();
         is_help_line = 0;
-        new_channel_list();
-        new_call_list();
-        new_band_list();
         display_menu_bar();
         display_status_line();
         help_links().clear();
-        previous_help_ = set_help_hook(help_stand_in);
-        previous_opener_ = set_port_opener(busy_port);
+        set_help_hook(help_stand_in);
+        set_port_opener(busy_port);
         before = video_buffer;
     }
-    void TearDown() override {
-        set_port_opener(previous_opener_);
-        set_help_hook(previous_help_);
-        keyloop_test::TearDown();
-    }
+    void TearDown() override { reset_program_state(); }
 
     void script(const std::vector<key_code>& keys) {
         keyboard = recording_keyboard{};
@@ -87,10 +63,6 @@ protected:
     }
 
     screen_cells before;
-
-private:
-    help_function previous_help_ = nullptr;
-    port_opener previous_opener_;
 };
 
 // Every bar item: its first column on row 0 and the left column of its
@@ -122,12 +94,6 @@ std::string menu_states(const std::vector<frame>& frames) {
     std::string states;
     for (const frame& f : frames) states += menu_state(f);
     return states;
-}
-
-bool shows(const frame& f, std::string_view text) {
-    for (int y = 0; y < screen_rows; ++y)
-        if (eep::test::text(f.cells, y, 0, screen_columns).find(text) != std::string::npos) return true;
-    return false;
 }
 
 // cp437() with the two divider ends of a menu, which its table lacks.
@@ -169,11 +135,11 @@ TEST_F(Menus, BarNavigationAndChoices) {
         {"Left from File goes to Help without opening", 0, {key::left, key::esc}, -1, "fh"},
         {"Right from Help wraps to File", 0, {key::left, key::grey_right, key::esc}, -1, "fhf"},
         {"grey Left steps back", 0, {key::grey_left, key::grey_left, key::esc}, -1, "fho"},
-        {"a typed letter opens its menu", 0, {key_h, key::esc}, -1, "fH"},
-        {"a shifted letter too", 0, {shift_f, key::esc}, -1, "fF"},
-        {"Alt-letter opens its menu", 0, {alt_o, key::esc}, -1, "fO"},
-        {"other keys stay in the bar", 0, {key_z, key::f5, typed(0x02, '1'), key::esc}, -1, "ffff"},
-        {"a letter in the bar, then one in the menu", 0, {key_o, key_c}, 30, "fO"},
+        {"a typed letter opens its menu", 0, {typed('h'), key::esc}, -1, "fH"},
+        {"a shifted letter too", 0, {typed('F'), key::esc}, -1, "fF"},
+        {"Alt-letter opens its menu", 0, {alt('o'), key::esc}, -1, "fO"},
+        {"other keys stay in the bar", 0, {typed('z'), key::f5, typed('1'), key::esc}, -1, "ffff"},
+        {"a letter in the bar, then one in the menu", 0, {typed('o'), typed('c')}, 30, "fO"},
         {"items outside 1-4 start in the bar", 7, {key::esc}, -1, "f"},
 
         {"Alt-F opens File at once", 1, {key::esc}, -1, "F"},
@@ -184,26 +150,26 @@ TEST_F(Menus, BarNavigationAndChoices) {
         {"Left in File opens Help", 1, {key::grey_left, key::esc}, -1, "FH"},
         {"Right walks all menus", 1, {key::right, key::right, key::right, key::grey_right, key::esc}, -1, "FROHF"},
 
-        {"File: n chooses New", 1, {key_n}, 10, "F"},
-        {"File: o chooses Open", 1, {key_o}, 11, "F"},
+        {"File: n chooses New", 1, {typed('n')}, 10, "F"},
+        {"File: o chooses Open", 1, {typed('o')}, 11, "F"},
         {"File: F3 chooses Open", 1, {key::f3}, 11, "F"},
-        {"File: s chooses Save", 1, {key_s}, 12, "F"},
+        {"File: s chooses Save", 1, {typed('s')}, 12, "F"},
         {"File: F2 chooses Save", 1, {key::f2}, 12, "F"},
-        {"File: a chooses Save as", 1, {key_a}, 13, "F"},
-        {"File: x chooses Exit", 1, {key_x}, 14, "F"},
-        {"File: Alt-X chooses Exit", 1, {alt_x}, 14, "F"},
+        {"File: a chooses Save as", 1, {typed('a')}, 13, "F"},
+        {"File: x chooses Exit", 1, {typed('x')}, 14, "F"},
+        {"File: Alt-X chooses Exit", 1, {alt('x')}, 14, "F"},
         {"File: Down passes over the divider", 1, {key::down, key::down, key::down, key::down, key::enter}, 14,
          "FFFFF"},
         {"File: Up from New wraps to Exit", 1, {key::up, key::enter}, 14, "FF"},
-        {"File: a letter of another menu does nothing", 1, {key_w, key::esc}, -1, "FF"},
+        {"File: a letter of another menu does nothing", 1, {typed('w'), key::esc}, -1, "FF"},
         {"Radio: Enter chooses Read", 2, {key::enter}, 20, "R"},
-        {"Radio: w chooses Write", 2, {key_w}, 21, "R"},
+        {"Radio: w chooses Write", 2, {typed('w')}, 21, "R"},
         {"Options: Enter chooses Com Port", 3, {key::enter}, 30, "O"},
-        {"Options: a chooses Call Channel", 3, {key_a}, 31, "O"},
-        {"Options: r chooses Send Range", 3, {key_r}, 32, "O"},
+        {"Options: a chooses Call Channel", 3, {typed('a')}, 31, "O"},
+        {"Options: r chooses Send Range", 3, {typed('r')}, 32, "O"},
         {"Help: Enter chooses Help on Help", 4, {key::enter}, 40, "H"},
-        {"Help: t chooses Table of Contents", 4, {key_t}, 41, "H"},
-        {"Help: i chooses Index", 4, {key_i}, 42, "H"},
+        {"Help: t chooses Table of Contents", 4, {typed('t')}, 41, "H"},
+        {"Help: i chooses Index", 4, {typed('i')}, 42, "H"},
     };
     for (const case_& c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,7 +277,7 @@ TEST_F(Menus, F1InTheBarShowsHelpAndStaysInTheBar) {
     script({key::f1, any_key, key::esc});
     EXPECT_EQ(dialog_menu_bar(0), -1);
     EXPECT_EQ(menu_states(frames()), "f-f");
-    EXPECT_TRUE(shows(frames()[1], help_stub));
+    EXPECT_TRUE(shows(frames()[1].cells, help_stub));
     EXPECT_EQ(help_links(), std::vector<std::string>{"MENU"});
 }
 
@@ -328,31 +294,30 @@ TEST_F(Menus, ChosenCommandsRunOnTheRestoredScreen) {
         std::string_view row_24;     // beginning of row 24 while it waits
     };
     const case_ cases[] = {
-        {"Open", 1, {key_o, key::esc}, "OPEN FILE", " F1 Help  Tab Next Field"},
-        {"Save by F2 over an existing file", 1, {key::f2, key_n}, "File Exists.  Overwrite?", main_hints},
-        {"Save as", 1, {key_a, key::esc}, "SAVE FILE AS", " F1 Help  Tab Next Field"},
-        {"Read", 2, {key_r, any_key}, port_busy.data(), main_hints},
-        {"Write", 2, {key_w, any_key}, port_busy.data(), main_hints},
-        {"Com Port", 3, {key_c, key::esc}, "Select the PGM-6 com port:", " F1 Help  Tab Next Field"},
-        {"Call Channel", 3, {key_a, key::esc}, "Call Channel", " F1 Help  Del Blank Channel"},
-        {"Send Range", 3, {key_r, key::esc}, "Send Frq. Range", " F1 Help  Del Blank Channel"},
-        {"Help on Help", 4, {key_h, any_key}, help_stub.data(), main_hints},
-        {"Table of Contents", 4, {key_t, any_key}, help_stub.data(), main_hints},
-        {"Index", 4, {key_i, any_key}, help_stub.data(), main_hints},
+        {"Open", 1, {typed('o'), key::esc}, "OPEN FILE", " F1 Help  Tab Next Field"},
+        {"Save by F2 over an existing file", 1, {key::f2, typed('n')}, "File Exists.  Overwrite?", main_hints},
+        {"Save as", 1, {typed('a'), key::esc}, "SAVE FILE AS", " F1 Help  Tab Next Field"},
+        {"Read", 2, {typed('r'), any_key}, port_busy.data(), main_hints},
+        {"Write", 2, {typed('w'), any_key}, port_busy.data(), main_hints},
+        {"Com Port", 3, {typed('c'), key::esc}, "Select the PGM-6 com port:", " F1 Help  Tab Next Field"},
+        {"Call Channel", 3, {typed('a'), key::esc}, "Call Channel", " F1 Help  Del Blank Channel"},
+        {"Send Range", 3, {typed('r'), key::esc}, "Send Frq. Range", " F1 Help  Del Blank Channel"},
+        {"Help on Help", 4, {typed('h'), any_key}, help_stub.data(), main_hints},
+        {"Table of Contents", 4, {typed('t'), any_key}, help_stub.data(), main_hints},
+        {"Index", 4, {typed('i'), any_key}, help_stub.data(), main_hints},
     };
     // Save finds its file there already and asks before replacing it.
-    const std::filesystem::path existing =
-        std::filesystem::temp_directory_path() / ("EEP-MENUS-" + std::to_string(::getpid()) + ".TXT");
-    std::ofstream(existing) << "kept\n";
+    const temporary_directory dir{"eep-menus"};
+    const std::string existing = dir.write("EEP-MENUS.TXT", "kept\n");
     const std::string previous_filename = filename;
-    filename = existing.string();
+    filename = existing;
     for (const case_& c : cases) {
         SCOPED_TRACE(c.name);
         script(c.keys);
         EXPECT_EQ(menu_system(c.item), 1);
         EXPECT_EQ(keyboard.remaining(), 0u);
         const frame& last = frames().back();
-        EXPECT_TRUE(shows(last, c.shown));
+        EXPECT_TRUE(shows(last.cells, c.shown));
         EXPECT_EQ(menu_state(last), '-') << "the menus are gone before the command runs";
         EXPECT_EQ(text(last.cells, 24, 0, static_cast<int>(c.row_24.size())), c.row_24);
         EXPECT_TRUE(same_screen(video_buffer, before));
@@ -360,7 +325,6 @@ TEST_F(Menus, ChosenCommandsRunOnTheRestoredScreen) {
     filename = previous_filename;
     std::ifstream kept(existing);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept\n") << "No keeps the file";
-    std::filesystem::remove(existing);
 }
 
 TEST_F(Menus, EscRunsNothing) {
@@ -390,10 +354,10 @@ TEST_F(Menus, NewDropsOnlyTheMemoryChannels) {
         bool renewed;
     };
     const case_ cases[] = {
-        {"saved tables: no question", 1, {key_n}, false, true},
-        {"unsaved, No keeps them", 0, {key_n, key_n}, true, false},
-        {"unsaved, Esc keeps them", 0, {key_n, key::esc}, true, false},
-        {"unsaved, Yes renews", 0, {key_n, key_y}, true, true},
+        {"saved tables: no question", 1, {typed('n')}, false, true},
+        {"unsaved, No keeps them", 0, {typed('n'), typed('n')}, true, false},
+        {"unsaved, Esc keeps them", 0, {typed('n'), key::esc}, true, false},
+        {"unsaved, Yes renews", 0, {typed('n'), typed('y')}, true, true},
     };
     for (const case_& c : cases) {
         SCOPED_TRACE(c.name);
@@ -407,7 +371,7 @@ TEST_F(Menus, NewDropsOnlyTheMemoryChannels) {
         script(c.keys);
         EXPECT_EQ(menu_system(1), 1);
         EXPECT_EQ(keyboard.remaining(), 0u);
-        EXPECT_EQ(shows(frames().back(), question), c.asked);
+        EXPECT_EQ(shows(frames().back().cells, question), c.asked);
         EXPECT_EQ(channel_list[5], c.renewed ? blank_channel_row(5) : channel_before);
         EXPECT_EQ(call_list, call_before);
         EXPECT_EQ(band_list, band_before);
@@ -416,7 +380,7 @@ TEST_F(Menus, NewDropsOnlyTheMemoryChannels) {
 }
 
 TEST_F(Menus, ExitAsksNothingItself) {
-    for (key_code choose : {key_x, alt_x}) {
+    for (key_code choose : {typed('x'), alt('x')}) {
         fill_tables();
         is_saved = 0;
         script({choose});

@@ -13,12 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
 #include "app/help_stand_in.h"
+#include "app/startup.h"
 #include "cua/help_hook.h"
-#include "cua/keyloop_fixture.h"
 #include "platform/file_io.h"
 #include "radio/serial_link.h"
+#include "support/keyloop_fixture.h"
+#include "support/scratch.h"
 #include "tables/channel_table.h"
 
 namespace eep::test {
@@ -26,26 +27,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr key_code alt_1 = 0x7800;
-constexpr key_code alt_2 = 0x7900;
-constexpr key_code key_n = typed(0x31, 'n');
-constexpr key_code key_y = typed(0x15, 'y');
 constexpr key_code any_key = key::space;
 
 // The stand-in viewer shows this line and takes one key.
 constexpr std::string_view help_stub = help_shown;
-
-bool shows(const frame& f, std::string_view wanted) {
-    for (int y = 0; y < screen_rows; ++y)
-        if (text(f.cells, y, 0, screen_columns).find(wanted) != std::string::npos) return true;
-    return false;
-}
-
-bool any_frame_shows(const std::vector<frame>& frames, std::string_view wanted) {
-    for (const frame& f : frames)
-        if (shows(f, wanted)) return true;
-    return false;
-}
 
 std::optional<std::string> file_text(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -61,39 +46,14 @@ std::optional<std::string> file_text(const fs::path& path) {
 class Options : public keyloop_test {
 protected:
     void SetUp() override {
+        reset_program_state();
         keyloop_test::SetUp();
         is_help_line = 0;
-        previous_help_ = set_help_hook(help_stand_in);
+        set_help_hook(help_stand_in);
         help_links().clear();
-        fresh_tables();
-        call_start = call_select = band_start = band_select = 1;
-
-        std::string pattern = (fs::temp_directory_path() / "eep-options-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        home = pattern;
-        if (const char* old = getenv("EEP_HOME")) previous_home_ = old;
-        setenv("EEP_HOME", home.c_str(), 1);
-
         set_port(1);
     }
-    void TearDown() override {
-        if (previous_home_)
-            setenv("EEP_HOME", previous_home_->c_str(), 1);
-        else
-            unsetenv("EEP_HOME");
-        std::error_code ignored;
-        fs::remove_all(home, ignored);
-        set_help_hook(previous_help_);
-        keyloop_test::TearDown();
-    }
-
-    help_function previous_help_ = nullptr;
-
-    static void fresh_tables() {
-        new_channel_list();
-        new_call_list();
-        new_band_list();
-    }
+    void TearDown() override { reset_program_state(); }
 
     // The desktop with this port in the STATUS box, remembered as `before`.
     void set_port(int port) {
@@ -111,11 +71,10 @@ protected:
 
     fs::path config() const { return home / "EEP.CFG"; }
 
-    fs::path home;
+    // EEP_HOME: the tests may point it elsewhere; it is put back afterwards.
+    temporary_home home_dir{"eep-options"};
+    fs::path home = home_dir.path();
     screen_cells before;
-
-private:
-    std::optional<std::string> previous_home_;
 };
 
 // ---- COM PORT ----
@@ -164,11 +123,11 @@ TEST_F(Options, ComPortPanelKeys) {
     const case_ cases[] = {
         {"Esc leaves everything", 1, {key::esc}, 1, false, false},
         {"a moved selection is dropped by Esc", 1, {key::down, key::esc}, 1, false, false},
-        {"Alt-2 then Esc", 1, {alt_2, key::esc}, 1, false, false},
-        {"Alt-2 then Enter", 1, {alt_2, key::enter}, 2, true, false},
-        {"Alt-2 on a button focuses the set, where Enter accepts", 1, {key::tab, key::tab, alt_2, key::enter}, 2,
+        {"Alt-2 then Esc", 1, {alt('2'), key::esc}, 1, false, false},
+        {"Alt-2 then Enter", 1, {alt('2'), key::enter}, 2, true, false},
+        {"Alt-2 on a button focuses the set, where Enter accepts", 1, {key::tab, key::tab, alt('2'), key::enter}, 2,
          true, false},
-        {"Alt-1 likewise", 2, {key::tab, key::tab, alt_1, key::enter}, 1, true, false},
+        {"Alt-1 likewise", 2, {key::tab, key::tab, alt('1'), key::enter}, 1, true, false},
         {"Down in the set moves the selection", 1, {key::down, key::enter}, 2, true, false},
         {"Space in the set too", 1, {key::space, key::enter}, 2, true, false},
         {"OK without a change still writes the file", 2, {key::enter}, 2, true, false},
@@ -198,7 +157,7 @@ TEST_F(Options, ComPortPanelKeys) {
         EXPECT_EQ(keyboard.remaining(), 0u);
         EXPECT_EQ(com_port, c.port);
         EXPECT_EQ(text(5, 69, 4), c.port == 2 ? "COM2" : "COM1") << "STATUS box";
-        EXPECT_EQ(any_frame_shows(frames(), help_stub), c.help);
+        EXPECT_EQ(keyboard.showed(help_stub), c.help);
         const std::optional<std::string> written = file_text(config());
         ASSERT_EQ(written.has_value(), c.written);
         if (written) {
@@ -211,7 +170,7 @@ TEST_F(Options, ComPortPanelKeys) {
 }
 
 TEST_F(Options, ComPortFileWinsTheNextRun) {
-    script({alt_2, key::enter});
+    script({alt('2'), key::enter});
     com_port_panel();
     EXPECT_EQ(com_port_from_config(file_text(config()).value_or(""), 1), 2);
 }
@@ -236,12 +195,12 @@ TEST_F(Options, ComPortFileThatCannotBeWritten) {
         std::ofstream(config(), std::ios::binary) << old_file;
         set_port(1);
         c.arrange(home);
-        script({alt_2, key::enter, any_key});
+        script({alt('2'), key::enter, any_key});
 
         com_port_panel();
 
         EXPECT_EQ(keyboard.remaining(), 0u);
-        EXPECT_TRUE(shows(frames().back(), "Cannot Save Com Port Setting"));
+        EXPECT_TRUE(shows(frames().back().cells, "Cannot Save Com Port Setting"));
         EXPECT_EQ(com_port, 2);
         EXPECT_EQ(text(5, 69, 4), "COM2");
         EXPECT_EQ(file_text(config()), old_file) << "the old file stays whole";
@@ -317,9 +276,9 @@ TEST_F(Options, ListPanelKeys) {
     const case_ cases[] = {
         {"call: Del on the blank row asks nothing", call_option, &call_list[0], nullptr, {key::del, key::esc}, false,
          true, nullptr},
-        {"call: Del, Yes blanks", call_option, &call_list[0], fill_call, {key::del, key_y, key::esc}, true, true,
+        {"call: Del, Yes blanks", call_option, &call_list[0], fill_call, {key::del, typed('y'), key::esc}, true, true,
          nullptr},
-        {"call: keypad Del, No keeps", call_option, &call_list[0], fill_call, {key::keypad_del, key_n, key::esc},
+        {"call: keypad Del, No keeps", call_option, &call_list[0], fill_call, {key::keypad_del, typed('n'), key::esc},
          true, false, nullptr},
         {"call: Enter edits, accepted", call_option, &call_list[0], nullptr, {key::enter, key::enter, key::esc}, false,
          false, "Recv_Frq.:"},
@@ -330,8 +289,8 @@ TEST_F(Options, ListPanelKeys) {
         {"band: Del on a blank row asks nothing", band_option, &band_list[3], nullptr,
          band_keys({key::keypad_del, key::esc}), false, true, nullptr},
         {"band: Del, Yes blanks the selected row", band_option, &band_list[3], fill_band_3,
-         band_keys({key::del, key_y, key::esc}), true, true, nullptr},
-        {"band: Del, No keeps it", band_option, &band_list[3], fill_band_3, band_keys({key::del, key_n, key::esc}),
+         band_keys({key::del, typed('y'), key::esc}), true, true, nullptr},
+        {"band: Del, No keeps it", band_option, &band_list[3], fill_band_3, band_keys({key::del, typed('n'), key::esc}),
          true, false, nullptr},
         {"band: Enter edits the selected row", band_option, &band_list[3], nullptr,
          band_keys({key::enter, key::enter, key::esc}), false, false, "Band Number: 003"},
@@ -340,7 +299,7 @@ TEST_F(Options, ListPanelKeys) {
     };
     for (const case_& c : cases) {
         SCOPED_TRACE(c.name);
-        fresh_tables();
+        blank_tables();
         call_start = call_select = band_start = band_select = 1;
         if (c.fill != nullptr) c.fill();
         is_saved = 1;
@@ -350,14 +309,14 @@ TEST_F(Options, ListPanelKeys) {
         c.panel();
 
         EXPECT_EQ(keyboard.remaining(), 0u);
-        EXPECT_EQ(any_frame_shows(frames(), "Blank Channel?"), c.asked);
+        EXPECT_EQ(keyboard.showed("Blank Channel?"), c.asked);
         EXPECT_EQ(c.row->at(c.row == &call_list[0] ? call_blank_column : band_blank_column) == ' ', c.blank_after);
         const bool changed = *c.row != row_before;
         EXPECT_EQ(is_saved, changed ? 0 : 1);
         if (c.shown != nullptr) {
-            EXPECT_TRUE(any_frame_shows(frames(), c.shown));
+            EXPECT_TRUE(keyboard.showed(c.shown));
         }
-        EXPECT_TRUE(shows(frames().back(), *c.row)) << "the list shows the row as it is now";
+        EXPECT_TRUE(shows(frames().back().cells, *c.row)) << "the list shows the row as it is now";
         EXPECT_TRUE(same_screen(video_buffer, before));
     }
 }
@@ -365,12 +324,12 @@ TEST_F(Options, ListPanelKeys) {
 TEST_F(Options, ListPositionsSurviveThePanel) {
     script({key::end, key::enter, key::esc, key::esc});
     band_option();
-    EXPECT_TRUE(any_frame_shows(frames(), "Band Number: 009"));
+    EXPECT_TRUE(keyboard.showed("Band Number: 009"));
     EXPECT_EQ(band_select, 10);
 
     script({key::enter, key::esc, key::esc});
     band_option();
-    EXPECT_TRUE(any_frame_shows(frames(), "Band Number: 009")) << "reopened on the same row";
+    EXPECT_TRUE(keyboard.showed("Band Number: 009")) << "reopened on the same row";
 }
 
 }  // namespace

@@ -13,31 +13,16 @@
 
 #include "app/command_line.h"
 #include "files/table_file.h"
-#include "radio/transfer_fixture.h"
+#include "support/command_runner.h"
+#include "support/transfer_fixture.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
 
 namespace fs = std::filesystem;
 
 const std::string sample_file = std::string(EEP_SOURCE_DIR) + "/share/SAMPLE.TXT";
 const std::string precious = "precious";
-
-struct run_result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-run_result run(std::vector<std::string> words) {
-    words.insert(words.begin(), "eep");
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::ostringstream out, err;
-    const int status = run_command_line(static_cast<int>(words.size()), argv.data(), out, err);
-    return {status, out.str(), err.str()};
-}
 
 // An option that writes a file, with the words that make it read `in` and
 // write `out`.
@@ -47,7 +32,7 @@ struct writing_option {
     const char* input;  // the fixture's file it reads
 };
 
-class OutputSafety : public test::transfer_test {
+class OutputSafety : public transfer_test {
 protected:
     void SetUp() override {
         transfer_test::SetUp();
@@ -58,9 +43,9 @@ protected:
     }
 
     std::string path(const std::string& name) const { return dir.file(name); }
-    std::string contents(const std::string& name) const { return test::file_contents(path(name)); }
+    std::string contents(const std::string& name) const { return file_contents(path(name)); }
 
-    test::temporary_directory dir;
+    temporary_directory dir;
     const std::string table = path("T.TXT");
     const std::string image = path("I.IMG");
     const std::string csv = path("C.CSV");
@@ -83,27 +68,27 @@ TEST_F(OutputSafety, AnExistingOutputIsReplacedOnlyWithForce) {
         const std::string input = option.input[0] != '\0' ? path(option.input) : "";
         const std::string out = path(std::string("out-") + option.name);
 
-        box = test::fake_pgm6{};
+        box = fake_pgm6{};
         box.memory = encode_image();
         box.press_ptt();
         const run_result made = run(option.words(input, out));
         EXPECT_EQ(made.status, 0) << made.err;
-        const std::string written = test::file_contents(out);
+        const std::string written = file_contents(out);
         EXPECT_FALSE(written.empty());
 
         dir.write(std::string("out-") + option.name, precious);
         const run_result refused = run(option.words(input, out));
         EXPECT_EQ(refused.status, 1);
         EXPECT_EQ(refused.err, "eep: " + out + ": already exists; give --force to replace it\n");
-        EXPECT_EQ(test::file_contents(out), precious);
+        EXPECT_EQ(file_contents(out), precious);
 
-        box = test::fake_pgm6{};
+        box = fake_pgm6{};
         box.memory = encode_image();
         box.press_ptt();
         std::vector<std::string> forced = option.words(input, out);
         forced.push_back("--force");
         EXPECT_EQ(run(forced).status, 0);
-        EXPECT_EQ(test::file_contents(out), written);
+        EXPECT_EQ(file_contents(out), written);
     }
 }
 
@@ -115,7 +100,7 @@ TEST_F(OutputSafety, AnInputIsNeverReplacedByAFileOfAnotherKind) {
     for (const writing_option& option : options) {
         if (option.name == std::string("read") || option.name == std::string("import-csv-base")) continue;
         const std::string in = path(option.input);
-        const std::string before = test::file_contents(in);
+        const std::string before = file_contents(in);
         const std::string hard = path(std::string("hard-") + option.name);
         const std::string soft = path(std::string("soft-") + option.name);
         fs::create_hard_link(in, hard);
@@ -142,7 +127,7 @@ TEST_F(OutputSafety, AnInputIsNeverReplacedByAFileOfAnotherKind) {
             EXPECT_EQ(result.status, 1);
             EXPECT_TRUE(result.err.starts_with("eep: " + n.output + ": is the input " + n.input + " itself; ")) << result.err;
             EXPECT_NE(result.err.find(" is never replaced by "), std::string::npos) << result.err;
-            EXPECT_EQ(test::file_contents(in), before);
+            EXPECT_EQ(file_contents(in), before);
         }
     }
 }
@@ -153,17 +138,17 @@ TEST_F(OutputSafety, ATableFileMayReplaceItsBaseWithForce) {
     fs::create_hard_link(table, path("link.txt"));
     const run_result refused = run({"--import-csv", path("new.csv"), table, "--base", table});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(test::file_contents(table), test::file_contents(sample_file));
+    EXPECT_EQ(file_contents(table), file_contents(sample_file));
 
     for (const std::string& base : {table, path("link.txt")}) {
         SCOPED_TRACE(base);
         const run_result updated = run({"--import-csv", path("new.csv"), table, "--base", base, "--force"});
         EXPECT_EQ(updated.status, 0) << updated.err;
-        EXPECT_EQ(read_table_file(test::file_contents(table)), "");
+        EXPECT_EQ(read_table_file(file_contents(table)), "");
         EXPECT_FALSE(is_blank_channel(channel_list[40]));
         EXPECT_FALSE(is_blank_channel(channel_list[0]));  // from the base
     }
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

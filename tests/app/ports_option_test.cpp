@@ -9,28 +9,12 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "support/command_runner.h"
 #include "support/device_tree.h"
 #include "support/scratch.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
-
-using test::scoped_env;
-
-struct run_result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-run_result run(std::vector<std::string> words) {
-    words.insert(words.begin(), "eep");
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    std::ostringstream out, err;
-    const int status = run_command_line(static_cast<int>(argv.size()), argv.data(), out, err);
-    return {status, out.str(), err.str()};
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -41,8 +25,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 class PortsOption : public ::testing::Test {
 protected:
-    test::temporary_home home;
-    test::device_tree devices;
+    temporary_home home;
+    device_tree devices;
     scoped_env com1{"EEP_COM1", nullptr};
     scoped_env com2{"EEP_COM2", nullptr};
 };
@@ -138,4 +122,4 @@ TEST(HelpText, NamesPortsAndFitsEightyColumns) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

@@ -17,24 +17,21 @@
 #include "app/options.h"
 #include "app/startup.h"
 #include "cua/screen.h"
-#include "cua/screen_text.h"
 #include "files/open_save.h"
 #include "files/table_file.h"
 #include "platform/keyboard.h"
 #include "radio/serial_link.h"
+#include "support/fresh_state.h"
+#include "support/keys.h"
+#include "support/recorders.h"
 #include "support/scratch.h"
+#include "support/screen_text.h"
 #include "tables/channel_table.h"
 #include "tables/rearrange.h"
 #include "tables/undo.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
-
-constexpr key_code alt_x = 0x2D00;
-constexpr key_code alt_y = 0x1500;
-constexpr key_code alt_n = 0x3100;
-constexpr key_code alt_f = 0x2100;
-constexpr key_code typed_n = 0x316E;
 
 // Rows told apart by their receive frequency in whole MHz; mode and power
 // vary with it, so a row rebuilt from the wrong fields shows.
@@ -96,38 +93,15 @@ std::string describe(const plan& rows) {
     return text;
 }
 
-// Remembers the screen as text each time the program waits for a key.
-class watching_keyboard : public scripted_keyboard {
-public:
-    key_code read_key() override {
-        std::string screen;
-        for (int y = 0; y < screen_rows; ++y) screen += screen_row_text(y) + "\n";
-        screens.push_back(screen);
-        return scripted_keyboard::read_key();
-    }
-    bool showed(std::string_view text) const {
-        for (const std::string& screen : screens)
-            if (screen.find(text) != std::string::npos) return true;
-        return false;
-    }
-    std::vector<std::string> screens;
-};
-
-class Rearranging : public ::testing::Test {
+class Rearranging : public fresh_program_test {
 protected:
     void SetUp() override {
-        com_port = 1;
-        filename = "UNTITLED";
-        forget_table_file();
-        channel_start = channel_select = 1;
-        band_start = band_select = 1;
+        fresh_program_test::SetUp();
         start_up();
-        clear_clipboards();
     }
-    void TearDown() override { set_keyboard(nullptr); }
 
     void script(std::initializer_list<std::vector<key_code>> parts) {
-        keyboard = watching_keyboard{};
+        keyboard = recording_keyboard{};
         for (const auto& keys : parts)
             for (key_code k : keys) keyboard.push(k);
         set_keyboard(&keyboard);
@@ -135,7 +109,7 @@ protected:
     // The main list with the keys, then Alt-X; leave_asks: the tables hold
     // unsaved changes, so leaving asks and Y answers.
     void main_list(const std::vector<key_code>& keys, bool leave_asks) {
-        script({keys, {alt_x}, leave_asks ? std::vector<key_code>{alt_y} : std::vector<key_code>{}});
+        script({keys, {alt('x')}, leave_asks ? std::vector<key_code>{alt('y')} : std::vector<key_code>{}});
         run_app("");
         EXPECT_EQ(keyboard.remaining(), 0u) << "the script and the questions asked differ";
     }
@@ -146,8 +120,8 @@ protected:
         EXPECT_EQ(keyboard.remaining(), 0u);
     }
 
-    test::temporary_home home;
-    watching_keyboard keyboard;
+    temporary_home home;
+    recording_keyboard keyboard;
 };
 
 // One key script in the main list: the rows before and after, the row
@@ -183,25 +157,25 @@ const list_case list_cases[] = {
     // Copy and paste.
     {"paste onto a blank row asks nothing", {{0, 1}}, 1, {key::ctrl_c, key::down, key::down, key::ctrl_v},
      {{0, 1}, {2, 1}}, 3, true, nullptr},
-    {"paste onto a row in use, Yes", {{0, 1}, {1, 2}}, 1, {key::ctrl_c, key::down, key::ctrl_v, alt_y},
+    {"paste onto a row in use, Yes", {{0, 1}, {1, 2}}, 1, {key::ctrl_c, key::down, key::ctrl_v, alt('y')},
      {{0, 1}, {1, 1}}, 2, true, overwrite_channel_question},
-    {"paste onto a row in use, No", {{0, 1}, {1, 2}}, 1, {key::ctrl_c, key::down, key::ctrl_v, alt_n},
+    {"paste onto a row in use, No", {{0, 1}, {1, 2}}, 1, {key::ctrl_c, key::down, key::ctrl_v, alt('n')},
      {{0, 1}, {1, 2}}, 2, false, overwrite_channel_question},
-    {"a copied blank row blanks, Yes", {{1, 2}}, 1, {key::ctrl_c, key::down, key::ctrl_v, alt_y}, {}, 2, false,
+    {"a copied blank row blanks, Yes", {{1, 2}}, 1, {key::ctrl_c, key::down, key::ctrl_v, alt('y')}, {}, 2, false,
      blank_channel_question},
-    {"a copied blank row blanks, No", {{1, 2}}, 1, {key::ctrl_c, key::down, key::ctrl_v, alt_n}, {{1, 2}}, 2, false,
+    {"a copied blank row blanks, No", {{1, 2}}, 1, {key::ctrl_c, key::down, key::ctrl_v, alt('n')}, {{1, 2}}, 2, false,
      blank_channel_question},
     {"a blank row onto a blank row: nothing", {{5, 5}}, 1, {key::ctrl_c, key::down, key::ctrl_v}, {{5, 5}}, 2, false,
      nullptr},
     {"nothing copied yet", {{0, 1}}, 2, {key::ctrl_v, key::esc}, {{0, 1}}, 2, false, nothing_to_paste},
 
     // Cut: a copy, then Del's question.
-    {"cut, Yes, then paste: the row moved", {{2, 4}}, 3, {key::ctrl_x, alt_y, key::up, key::up, key::ctrl_v},
+    {"cut, Yes, then paste: the row moved", {{2, 4}}, 3, {key::ctrl_x, alt('y'), key::up, key::up, key::ctrl_v},
      {{0, 4}}, 1, true, blank_channel_question},
-    {"cut, No: the row stays and is copied", {{2, 4}}, 3, {key::ctrl_x, alt_n, key::down, key::ctrl_v},
+    {"cut, No: the row stays and is copied", {{2, 4}}, 3, {key::ctrl_x, alt('n'), key::down, key::ctrl_v},
      {{2, 4}, {3, 4}}, 4, true, blank_channel_question},
     {"a cut blank row blanks where it is pasted", {{2, 4}, {3, 5}}, 1,
-     {key::ctrl_x, key::down, key::down, key::ctrl_v, alt_y}, {{3, 5}}, 3, true, blank_channel_question},
+     {key::ctrl_x, key::down, key::down, key::ctrl_v, alt('y')}, {{3, 5}}, 3, true, blank_channel_question},
 
     // Opening and closing a gap.
     {"Ins opens a gap, the rows below move down", {{0, 1}, {1, 2}, {2, 3}, {98, 9}}, 2, {key::insert},
@@ -212,11 +186,11 @@ const list_case list_cases[] = {
      false, "Channel 099 In Use.  Cannot Insert"},
     {"Ctrl-Y closes a blank gap without asking", {{0, 1}, {2, 3}, {99, 9}}, 2, {key::ctrl_y},
      {{0, 1}, {1, 3}, {98, 9}}, 2, true, nullptr},
-    {"Ctrl-Y on a row in use, Yes", {{0, 1}, {1, 2}}, 1, {key::ctrl_y, alt_y}, {{0, 2}}, 1, true,
+    {"Ctrl-Y on a row in use, Yes", {{0, 1}, {1, 2}}, 1, {key::ctrl_y, alt('y')}, {{0, 2}}, 1, true,
      remove_channel_question},
-    {"Ctrl-Y on a row in use, No", {{0, 1}, {1, 2}}, 1, {key::ctrl_y, alt_n}, {{0, 1}, {1, 2}}, 1, false,
+    {"Ctrl-Y on a row in use, No", {{0, 1}, {1, 2}}, 1, {key::ctrl_y, alt('n')}, {{0, 1}, {1, 2}}, 1, false,
      remove_channel_question},
-    {"Ctrl-Y on the last row", {{98, 8}, {99, 9}}, 100, {key::ctrl_y, alt_y}, {{98, 8}}, 100, true,
+    {"Ctrl-Y on the last row", {{98, 8}, {99, 9}}, 100, {key::ctrl_y, alt('y')}, {{98, 8}}, 100, true,
      remove_channel_question},
 
     // Undo puts the rows back and selects the row it changed; the tables
@@ -225,10 +199,10 @@ const list_case list_cases[] = {
     {"undo a paste", {{0, 1}}, 1, {key::ctrl_c, key::end, key::ctrl_v, key::home, key::ctrl_backspace}, {{0, 1}},
      100, true, nullptr},
     {"undo a close, then an insert", {{0, 1}, {1, 2}}, 1,
-     {key::insert, key::down, key::down, key::ctrl_y, alt_y, key::ctrl_backspace, key::ctrl_backspace},
+     {key::insert, key::down, key::down, key::ctrl_y, alt('y'), key::ctrl_backspace, key::ctrl_backspace},
      {{0, 1}, {1, 2}}, 1, true, nullptr},
-    {"undo a Del", {{3, 3}}, 4, {key::del, alt_y, key::home, key::ctrl_backspace}, {{3, 3}}, 4, true, nullptr},
-    {"undo a cut", {{3, 3}}, 4, {key::ctrl_x, alt_y, key::ctrl_backspace}, {{3, 3}}, 4, true, nullptr},
+    {"undo a Del", {{3, 3}}, 4, {key::del, alt('y'), key::home, key::ctrl_backspace}, {{3, 3}}, 4, true, nullptr},
+    {"undo a cut", {{3, 3}}, 4, {key::ctrl_x, alt('y'), key::ctrl_backspace}, {{3, 3}}, 4, true, nullptr},
     {"nothing to undo", {{3, 3}}, 4, {key::ctrl_backspace, key::esc}, {{3, 3}}, 4, false, nothing_to_undo},
 };
 
@@ -266,7 +240,7 @@ const alias_case alias_cases[] = {
      {{0, 1}, {1, 2}, {2, 2}}, 3},
     {"paste", {key::up, key::ctrl_c, key::down, key::down}, {key::ctrl_v, key::shift_insert}, {},
      {{0, 1}, {1, 2}, {2, 1}}, 3},
-    {"cut", {}, {key::ctrl_x, key::shift_del}, {alt_y, key::down, key::ctrl_v}, {{0, 1}, {2, 2}}, 3},
+    {"cut", {}, {key::ctrl_x, key::shift_del}, {alt('y'), key::down, key::ctrl_v}, {{0, 1}, {2, 2}}, 3},
     {"move up", {}, {key::ctrl_up, key::grey_ctrl_up, key::ctrl_u}, {}, {{0, 2}, {1, 1}}, 1},
     {"move down", {}, {key::ctrl_down, key::grey_ctrl_down, key::ctrl_d}, {}, {{0, 1}, {2, 2}}, 3},
     {"open a gap", {}, {key::insert, grey_form(key::insert), key::keypad_insert}, {}, {{0, 1}, {2, 2}}, 2},
@@ -306,16 +280,16 @@ struct band_case {
 const band_case band_cases[] = {
     {"Ctrl-Up", {{3, 14}}, 4, {key::ctrl_up}, {{2, 14}}, 3, true, nullptr},
     {"Ctrl-D on the last band moves nothing", {{9, 20}}, 10, {key::ctrl_d}, {{9, 20}}, 10, false, nullptr},
-    {"copy and paste", {{0, 7}, {1, 3}}, 1, {key::ctrl_c, key::down, key::ctrl_v, alt_y}, {{0, 7}, {1, 7}}, 2, true,
+    {"copy and paste", {{0, 7}, {1, 3}}, 1, {key::ctrl_c, key::down, key::ctrl_v, alt('y')}, {{0, 7}, {1, 7}}, 2, true,
      overwrite_channel_question},
-    {"cut and paste", {{0, 7}}, 1, {key::ctrl_x, alt_y, key::end, key::shift_insert}, {{9, 7}}, 10, true,
+    {"cut and paste", {{0, 7}}, 1, {key::ctrl_x, alt('y'), key::end, key::shift_insert}, {{9, 7}}, 10, true,
      blank_channel_question},
     {"Ins", {{0, 7}, {8, 9}}, 1, {key::insert}, {{1, 7}, {9, 9}}, 1, true, nullptr},
     {"Ins refused", {{0, 7}, {9, 9}}, 1, {key::insert, key::esc}, {{0, 7}, {9, 9}}, 1, false,
      "Band 009 In Use.  Cannot Insert"},
     {"Ctrl-Y", {{1, 7}, {9, 9}}, 1, {key::ctrl_y}, {{0, 7}, {8, 9}}, 1, true, nullptr},
     {"undo", {{1, 7}}, 2, {key::ctrl_u, key::ctrl_backspace}, {{1, 7}}, 2, true, nullptr},
-    {"Del is an undo step", {{1, 7}}, 2, {key::del, alt_y, key::ctrl_backspace}, {{1, 7}}, 2, true, nullptr},
+    {"Del is an undo step", {{1, 7}}, 2, {key::del, alt('y'), key::ctrl_backspace}, {{1, 7}}, 2, true, nullptr},
 };
 
 TEST_F(Rearranging, KeyScriptsInTheSendRangeList) {
@@ -368,15 +342,15 @@ TEST_F(Rearranging, EditsAreUndoneStepByStep) {
     is_saved = 1;
     channel_select = 3;
     main_list({key::enter, key::esc,                   // cancelled
-               key::enter, 0x0A39, key::enter,         // 9
-               key::enter, 0x0433, key::enter,         // then 3
+               key::enter, typed('9'), key::enter,         // 9
+               key::enter, typed('3'), key::enter,         // then 3
                key::ctrl_backspace},
               true);
     EXPECT_EQ(channel_list[2].substr(10, 8), "009.0000");
     EXPECT_EQ(channel_list[2].substr(21, 8), frequency(6));
 
     band_select = 5;
-    band_panel({key::enter, 0x0A39, key::enter, key::ctrl_backspace, key::ctrl_backspace, key::esc});
+    band_panel({key::enter, typed('9'), key::enter, key::ctrl_backspace, key::ctrl_backspace, key::esc});
     EXPECT_EQ(bands(), "4=5 ");
     EXPECT_TRUE(keyboard.showed(nothing_to_undo)) << "one edit, one step";
     EXPECT_EQ(channel_list[2].substr(10, 8), "009.0000") << "the band undo left the channels";
@@ -417,8 +391,8 @@ TEST_F(Rearranging, UndoStopsAtTheLastOpen) {
     main_list({key::ctrl_down,                  // 0=2 1=1 2=3, the second row selected
                key::insert,                     // 0=2 2=1 3=3
                key::ctrl_y,                     // 0=2 1=1 2=3
-               key::enter, 0x0A39, key::enter,  // 1=9
-               key::home, key::del, alt_y,      // 1=9 2=3
+               key::enter, typed('9'), key::enter,  // 1=9
+               key::home, key::del, alt('y'),      // 1=9 2=3
                key::ctrl_backspace, key::ctrl_backspace, key::ctrl_backspace, key::ctrl_backspace,
                key::ctrl_backspace, key::ctrl_backspace, key::esc},
               true);
@@ -433,7 +407,7 @@ TEST_F(Rearranging, UndoStopsAtNew) {
     set_bands({{0, 7}});
     is_saved = 1;
     band_panel({key::ctrl_down});
-    main_list({key::ctrl_down, alt_f, typed_n, alt_y, key::ctrl_backspace, key::esc}, false);
+    main_list({key::ctrl_down, alt('f'), typed('n'), alt('y'), key::ctrl_backspace, key::esc}, false);
     EXPECT_TRUE(keyboard.showed(nothing_to_undo));
     EXPECT_EQ(channels(), "");
     band_panel({key::ctrl_backspace, key::esc});
@@ -454,7 +428,7 @@ TEST_F(Rearranging, ASaveAfterMovesReadsBackTheSameRows) {
                key::ctrl_c,                  // channel 1 (MHz 1)
                key::end, key::ctrl_up,       // 98=99
                key::down, key::ctrl_v,       // 99=1
-               key::home, key::ctrl_y, alt_y,  // all up one: 0=1 1=3 49=50 97=99 98=1
+               key::home, key::ctrl_y, alt('y'),  // all up one: 0=1 1=3 49=50 97=99 98=1
                key::f2},
               false);
     const std::string expected = "0=1 1=3 49=50 97=99 98=1 ";
@@ -472,4 +446,4 @@ TEST_F(Rearranging, ASaveAfterMovesReadsBackTheSameRows) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

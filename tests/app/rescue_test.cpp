@@ -9,19 +9,17 @@
 #include "app/main_screen.h"
 #include "app/startup.h"
 #include "cua/screen.h"
-#include "cua/screen_text.h"
 #include "files/table_file.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
+#include "support/fresh_state.h"
+#include "support/keys.h"
 #include "support/scratch.h"
+#include "support/screen_text.h"
 #include "tables/channel_table.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
-
-constexpr key_code alt_x = 0x2D00;
-constexpr key_code alt_y = 0x1500;
-constexpr key_code alt_n = 0x3100;
 
 TEST(RescueName, TheLastPartOfTheTitleWithoutItsExtension) {
     const struct {
@@ -63,26 +61,18 @@ std::string filled_row(int slot, const char* frequency) {
     return row;
 }
 
-class Rescue : public ::testing::Test {
+class Rescue : public fresh_program_test {
 protected:
     void SetUp() override {
+        fresh_program_test::SetUp();
         filename = "C:\\HOME\\ANNA\\HF.TXT";
-        new_channel_list();
-        new_call_list();
-        new_band_list();
-    }
-    void TearDown() override {
-        set_rescue_hook(nullptr);
-        set_quit_note(nullptr);
-        set_keyboard(nullptr);
-        filename = "UNTITLED";
     }
     std::vector<folder_file> copies() const {
         std::vector<folder_file> files = regular_files_in(home.file("rescue"));
         std::erase_if(files, [](const folder_file& f) { return f.name.front() == '.'; });
         return files;
     }
-    test::temporary_home home;
+    temporary_home home;
 };
 
 TEST_F(Rescue, UnsavedTablesBecomeATableFileThatReadsBack) {
@@ -95,7 +85,7 @@ TEST_F(Rescue, UnsavedTablesBecomeATableFileThatReadsBack) {
     EXPECT_EQ(files[0].name.substr(0, 3), "HF-");
     EXPECT_EQ(line, "eep: the unsaved tables are kept in " + home.file("rescue/") + files[0].name);
     std::string text;
-    ASSERT_TRUE(read_whole_file(home.file("rescue/") + files[0].name, text).ok);
+    ASSERT_TRUE(read_whole_file(home.file("rescue/") + files[0].name, text).ok());
     new_channel_list();
     EXPECT_EQ(read_table_file(text), "");
     EXPECT_EQ(channel_list[12], filled_row(12, "014.2000"));
@@ -116,7 +106,7 @@ TEST_F(Rescue, NothingIsWrittenWhenNothingWouldBeLost) {
 
 TEST_F(Rescue, ACopyThatCannotBeWrittenSaysWhy) {
     std::ofstream(home.file("file")) << "in the way";
-    test::scoped_env blocked("EEP_HOME", home.file("file").c_str());
+    scoped_env blocked("EEP_HOME", home.file("file").c_str());
     channel_list[3] = filled_row(3, "003.5000");
     is_saved = 0;
     std::string line;
@@ -144,14 +134,14 @@ TEST_F(Rescue, TheNextStartOffersTheNewestCopyOnce) {
     std::string line;
     ASSERT_TRUE(rescue_tables(line));
 
-    question_watch first{alt_n, alt_x};
+    question_watch first{alt('n'), alt('x')};
     set_keyboard(&first);
     screen_program("");
     EXPECT_TRUE(first.asked);
     EXPECT_EQ(first.remaining(), 0u);
     EXPECT_TRUE(is_blank_channel_list()) << "No opens nothing";
 
-    question_watch second{alt_x};
+    question_watch second{alt('x')};
     set_keyboard(&second);
     screen_program("");
     EXPECT_FALSE(second.asked) << "asked once";
@@ -161,7 +151,7 @@ TEST_F(Rescue, TheNextStartOffersTheNewestCopyOnce) {
     is_saved = 0;
     filename = "C:\\RADIO\\CONTEST.TXT";
     ASSERT_TRUE(rescue_tables(line));
-    question_watch third{alt_y, alt_x};
+    question_watch third{alt('y'), alt('x')};
     set_keyboard(&third);
     screen_program("");
     EXPECT_TRUE(third.asked);
@@ -172,4 +162,4 @@ TEST_F(Rescue, TheNextStartOffersTheNewestCopyOnce) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

@@ -18,7 +18,6 @@
 #include "app/main_screen.h"
 #include "cua/help_hook.h"
 #include "cua/screen.h"
-#include "cua/screen_text.h"
 #include "files/table_file.h"
 #include "help/help.h"
 #include "platform/dos_fs.h"
@@ -28,17 +27,19 @@
 #include "radio/serial_link.h"
 #include "stdpanel/cerror.h"
 #include "support/child.h"
+#include "support/fresh_state.h"
+#include "support/keys.h"
 #include "support/scratch.h"
+#include "support/screen_text.h"
 #include "tables/channel_table.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr key_code alt_x = 0x2D00;
 
-void write_config(const test::temporary_home& home, const std::string& text) {
+void write_config(const temporary_home& home, const std::string& text) {
     std::ofstream(home.file("EEP.CFG"), std::ios::binary) << text;
 }
 
@@ -49,9 +50,6 @@ public:
     void present(const screen_cells&, const cursor_state&) override {}
     bool is_monochrome() const override { return true; }
 };
-
-std::string row(int y) { return screen_row_text(y); }
-std::string cells(int y, int x, int n) { return screen_row_text(y).substr(x, n); }
 
 // One letter per cell: t menu text, h highlight, b bold; '?' anything else.
 std::string colours(int y, int x, int n) {
@@ -66,29 +64,24 @@ std::string colours(int y, int x, int n) {
     return letters;
 }
 
-class StartUp : public ::testing::Test {
+class StartUp : public fresh_program_test {
 protected:
-    void SetUp() override {
-        com_port = 1;
-        set_help_hook(nullptr);
-    }
-    void TearDown() override { set_help_hook(nullptr); }
-    test::temporary_home home;
+    temporary_home home;
 };
 
 TEST_F(StartUp, PaintsTheDesktop) {
     start_up();
     const std::string shade = cp437("░");
-    EXPECT_EQ(row(0), "  File  Radio  Options  Help" + std::string(52, ' '));
+    EXPECT_EQ(screen_row_text(0), "  File  Radio  Options  Help" + std::string(52, ' '));
     EXPECT_EQ(colours(0, 0, 16), "ttbtttttbttttttb");
-    EXPECT_EQ(row(24), " F1 Help  F2 Save  F3 Open  Del Blank Channel  \x11\xC4\xD9 Edit  Alt-X Exit  F10 Menu" +
+    EXPECT_EQ(screen_row_text(24), " F1 Help  F2 Save  F3 Open  Del Blank Channel  \x11\xC4\xD9 Edit  Alt-X Exit  F10 Menu" +
                            std::string(3, ' '));
     EXPECT_EQ(colours(24, 0, 12), "tbbtttttttbb");
     EXPECT_EQ(colours(24, 47, 9), "bbbtttttt") << "the Enter symbol is a marked key name";
 
-    EXPECT_EQ(cells(4, 56, 20), shade + shade + cp437("┌────STATUS────┐") + shade + shade);
-    EXPECT_EQ(cells(5, 58, 16), cp437("│Com Port: COM1│"));
-    EXPECT_EQ(cells(6, 58, 16), cp437("└──────────────┘"));
+    EXPECT_EQ(text(4, 56, 20), shade + shade + cp437("┌────STATUS────┐") + shade + shade);
+    EXPECT_EQ(text(5, 58, 16), cp437("│Com Port: COM1│"));
+    EXPECT_EQ(text(6, 58, 16), cp437("└──────────────┘"));
     EXPECT_EQ(colours(5, 59, 14), "ttttttttttbbbb");
 
     const std::vector<std::string> heading_rows = {
@@ -99,14 +92,14 @@ TEST_F(StartUp, PaintsTheDesktop) {
         cp437("║") + "          Version 1.00 (QM-358)           " + cp437("║"),
         cp437("║") + std::string(42, ' ') + cp437("║"),
     };
-    for (std::size_t i = 0; i < heading_rows.size(); ++i) EXPECT_EQ(cells(15 + int(i), 17, 44), heading_rows[i]);
-    EXPECT_EQ(cells(21, 17, 3), cp437("║") + "\x09 ") << "the maker's notice starts at column 20";
-    EXPECT_NE(cells(21, 20, 5), "     ");
-    EXPECT_EQ(cells(21, 59, 2), "\x09" + cp437("║"));
-    EXPECT_EQ(cells(22, 17, 44), cp437("╚══════════════════════════════════════════╝"));
+    for (std::size_t i = 0; i < heading_rows.size(); ++i) EXPECT_EQ(text(15 + int(i), 17, 44), heading_rows[i]);
+    EXPECT_EQ(text(21, 17, 3), cp437("║") + "\x09 ") << "the maker's notice starts at column 20";
+    EXPECT_NE(text(21, 20, 5), "     ");
+    EXPECT_EQ(text(21, 59, 2), "\x09" + cp437("║"));
+    EXPECT_EQ(text(22, 17, 44), cp437("╚══════════════════════════════════════════╝"));
     EXPECT_EQ(colours(15, 17, 44), std::string(44, 'h'));
     EXPECT_EQ(colours(21, 17, 44), std::string(44, 'h'));
-    EXPECT_EQ(row(23), std::string(80, shade[0]));
+    EXPECT_EQ(screen_row_text(23), std::string(80, shade[0]));
 }
 
 // The pattern's colour is the highlight colour turned round, intensity and
@@ -123,7 +116,7 @@ TEST_F(StartUp, DesktopColourFollowsTheDetectedScreen) {
         start_up();
         set_display(previous);
         EXPECT_EQ(screen_attr(12, 70), c.desktop) << c.what;
-        EXPECT_EQ(cells(12, 70, 1), cp437("░")) << c.what;
+        EXPECT_EQ(text(12, 70, 1), cp437("░")) << c.what;
     }
 }
 
@@ -191,7 +184,7 @@ TEST_F(StartUp, StatusBoxShowsThePortOfTheConfigFile) {
         if (c.file) write_config(home, *c.file);
         com_port = 1;
         start_up();
-        EXPECT_EQ(cells(5, 59, 14), std::string("Com Port: ") + c.shown) << c.what;
+        EXPECT_EQ(text(5, 59, 14), std::string("Com Port: ") + c.shown) << c.what;
         EXPECT_EQ(com_port, c.shown[3] - '0') << c.what;
     }
 }
@@ -217,9 +210,9 @@ TEST_F(StartUp, UnreadableConfigIsNotAnError) {
         SCOPED_TRACE(c.what);
         fs::remove_all(home.file("EEP.CFG"));
         c.make(home.file("EEP.CFG"));
-        const test::child_outcome done = test::run_in_child([] {
+        const child_outcome done = run_in_child([] {
             start_up();
-            return cells(5, 59, 14);
+            return text(5, 59, 14);
         });
         ASSERT_TRUE(done.finished) << "start-up waited for its configuration";
         EXPECT_EQ(done.output, "Com Port: COM1");
@@ -231,7 +224,7 @@ TEST_F(StartUp, UpdateStatusRepaintsOnlyThePortName) {
     const screen_cells before = video_buffer;
     com_port = 2;
     update_status();
-    EXPECT_EQ(cells(5, 69, 4), "COM2");
+    EXPECT_EQ(text(5, 69, 4), "COM2");
     EXPECT_EQ(colours(5, 69, 4), "bbbb");
     screen_cells expected = before;
     for (int x = 69; x < 73; ++x) expected[5 * screen_columns + x] = video_buffer[5 * screen_columns + x];
@@ -242,13 +235,13 @@ TEST_F(StartUp, UpdateStatusRepaintsOnlyThePortName) {
 // found at start and the screen is empty, ready for the closing message.
 TEST_F(StartUp, ShutdownLeavesAnEmptyScreenAndTheCursorAsFound) {
     video_cursor = {7, 9, 0x0D0E};
-    scripted_keyboard keys{alt_x};
+    scripted_keyboard keys{alt('x')};
     keyboard_device* previous = set_keyboard(&keys);
     screen_program("");
     set_keyboard(previous);
     EXPECT_EQ(keys.remaining(), 0u);
     for (int y = 0; y < screen_rows; ++y) {
-        EXPECT_EQ(row(y), std::string(80, ' ')) << "row " << y;
+        EXPECT_EQ(screen_row_text(y), std::string(80, ' ')) << "row " << y;
         for (int x = 0; x < screen_columns; ++x) ASSERT_EQ(screen_attr(y, x), 0x07) << y << "," << x;
     }
     EXPECT_EQ(video_cursor.row, 0);
@@ -271,7 +264,7 @@ std::string slurp(const std::string& path) {
 
 // Runs eep in a session of its own, with no controlling terminal and no
 // terminal on standard input or output.
-process_result run_without_terminal(std::initializer_list<std::string> words, const test::temporary_home& scratch) {
+process_result run_without_terminal(std::initializer_list<std::string> words, const temporary_home& scratch) {
     const std::string out = scratch.file("out"), err = scratch.file("err");
     std::vector<std::string> storage{EEP_BINARY};
     storage.insert(storage.end(), words);
@@ -317,4 +310,4 @@ TEST_F(StartUp, MainRoutesOptionsToTheCommandLineAndTheRestToTheScreen) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

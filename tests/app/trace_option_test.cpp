@@ -9,22 +9,19 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "radio/transfer_fixture.h"
+#include "support/command_runner.h"
+#include "support/transfer_fixture.h"
 
 namespace eep {
 namespace {
 
 const std::string sample_file = std::string(EEP_SOURCE_DIR) + "/share/SAMPLE.TXT";
 
+// The exit status, with what went to standard error in err.
 int run(std::vector<std::string> words, std::string& err) {
-    words.insert(words.begin(), "eep");
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::ostringstream out, errors;
-    int status = run_command_line(static_cast<int>(words.size()), argv.data(), out, errors);
-    err = errors.str();
-    return status;
+    const test::run_result result = test::run(std::move(words));
+    err = result.err;
+    return result.status;
 }
 
 // The trace without its timestamps (26 characters and a space).

@@ -11,9 +11,10 @@
 #include "app/command_line.h"
 #include "platform/interrupt.h"
 #include "radio/headless_transfer.h"
-#include "radio/transfer_fixture.h"
+#include "support/command_runner.h"
+#include "support/transfer_fixture.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
 
 const std::string sample_file = std::string(EEP_SOURCE_DIR) + "/share/SAMPLE.TXT";
@@ -21,23 +22,7 @@ const std::string sample_file = std::string(EEP_SOURCE_DIR) + "/share/SAMPLE.TXT
 // Where the radio keeps the mode of memory channel 12.
 constexpr std::size_t channel_12_mode = channel_records_offset + 12 * channel_record_size + 1;
 
-struct run_result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-run_result run(std::vector<std::string> words) {
-    words.insert(words.begin(), "eep");
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::ostringstream out, err;
-    const int status = run_command_line(static_cast<int>(words.size()), argv.data(), out, err);
-    return {status, out.str(), err.str()};
-}
-
-class TransferOptions : public test::transfer_test {
+class TransferOptions : public transfer_test {
 protected:
     void TearDown() override {
         set_wait_clock(nullptr);
@@ -106,7 +91,7 @@ TEST_F(TransferOptions, AReadThatNoPageReachesEndsAfterTheWait) {
     };
     for (const wait_case& c : cases) {
         SCOPED_TRACE(c.words[0]);
-        box = test::fake_pgm6{};
+        box = fake_pgm6{};
         const run_result result = run(c.words);
         EXPECT_EQ(result.status, 1);
         EXPECT_TRUE(result.err.ends_with(c.ending)) << result.err;
@@ -138,7 +123,7 @@ TEST_F(TransferOptions, CtrlCDuringAWriteSaysWhatTheRadioHolds) {
     };
     for (const interrupt_case& c : cases) {
         SCOPED_TRACE(c.name);
-        box = test::fake_pgm6{};
+        box = fake_pgm6{};
         box.press_ptt();
         box.on_page_stored = [](int page) {
             if (page == 64) std::raise(SIGINT);
@@ -162,4 +147,4 @@ TEST_F(TransferOptions, CtrlCDuringAWriteSaysWhatTheRadioHolds) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

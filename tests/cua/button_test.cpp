@@ -4,13 +4,11 @@
 
 #include <vector>
 
-#include "keyloop_fixture.h"
+#include "support/keyloop_fixture.h"
 
 namespace eep::test {
 namespace {
 
-constexpr key_code alt_y = alt(0x15);
-constexpr key_code digit_1 = typed(0x02, '1');
 
 // A panel with one OK button: the dialog's frame is at (5, 10), so the
 // button's face at relative (3, 5) is on screen row 8 from column 15.
@@ -27,7 +25,7 @@ protected:
         keyloop_test::TearDown();
     }
 
-    const std::vector<key_code> key_list{key::esc, key::tab, key::shift_tab, key::f1, alt_y, digit_1};
+    const std::vector<key_code> key_list{key::esc, key::tab, key::shift_tab, key::f1, alt('y'), typed('1')};
     Dialog dialog = nullptr;
     Button button = nullptr;
 };
@@ -51,13 +49,13 @@ TEST_F(ButtonTest, KeyLoopEndsOnItsOwnAndCriticalKeysOnly) {
         {"Enter selects", {key::enter}, key::space},
         {"keypad Enter selects", {key::keypad_enter}, key::space},
         {"Space selects", {key::space}, key::space},
-        {"y is Alt-Y", {typed(0x15, 'y')}, alt_y},
-        {"Y is Alt-Y", {typed(0x15, 'Y')}, alt_y},
-        {"Alt-Y", {alt_y}, alt_y},
-        {"unlisted letter ignored", {typed(0x2D, 'x'), key::tab}, key::tab},
-        {"unlisted Alt-letter ignored", {alt(0x2D), key::shift_tab}, key::shift_tab},
-        {"listed digit stays a digit", {digit_1}, digit_1},
-        {"unlisted digit ignored", {typed(0x03, '2'), key::esc}, key::esc},
+        {"y is Alt-Y", {typed('y')}, alt('y')},
+        {"Y is Alt-Y", {typed('Y')}, alt('y')},
+        {"Alt-Y", {alt('y')}, alt('y')},
+        {"unlisted letter ignored", {typed('x'), key::tab}, key::tab},
+        {"unlisted Alt-letter ignored", {alt('x'), key::shift_tab}, key::shift_tab},
+        {"listed digit stays a digit", {typed('1')}, typed('1')},
+        {"unlisted digit ignored", {typed('2'), key::esc}, key::esc},
         {"unlisted function key ignored", {key::f2, key::f1}, key::f1},
         {"Left", {key::left}, key::left},
         {"grey Right", {key::grey_right}, key::grey_right},

@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "cua/screen_text.h"
 #include "platform/process.h"
 #include "platform/sound.h"
+#include "support/fresh_state.h"
+#include "support/screen_text.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
 
 // Distinct colours for the names a dialog uses; in the real palette border
@@ -34,50 +35,37 @@ public:
     std::vector<std::string> events;
 };
 
-class DialogTest : public ::testing::Test {
+class DialogTest : public fresh_toolkit_test {
 protected:
     void SetUp() override {
-        init_tcua(0, 1);
+        fresh_toolkit_test::SetUp();
         color_data.menu_border_color = border;
         color_data.menu_highlight_color = highlight;
         color_data.menu_text_color = text_colour;
         color_data.menu_bold_color = bold;
-        default_insert_mode = 1;
-        insert_status = 1;
         exploding_boxes = 0;
-        beep_errors = 1;
-        dialog_level = 0;
-        clear_critical_key_list();
         clear_screen('.', 0x07);
         put_text(24, 0, "application line", 0x07, 0x07);
         my_setcursor(application_cursor);
         my_gotoyx(2, 3);
-        previous_sound = set_sound(&sound);
+        set_sound(&sound);
     }
-    void TearDown() override {
-        set_sound(previous_sound);
-        exploding_boxes = 1;
-    }
-
     std::vector<key_code> keys_in_force() const {
         if (critical_key_list == nullptr) return {};
         return std::vector<key_code>(critical_key_list, critical_key_list + critical_key_count);
     }
 
     sound_log sound;
-    sound_device* previous_sound = nullptr;
 };
-
-std::string row(int y, int x, int width) { return screen_row_text(y).substr(x, width); }
 
 // ---- Opening and closing ----
 
 TEST_F(DialogTest, DialogHasARaisedFrameCentredTitleAndShadow) {
     Dialog dialog = create_dialog(3, 10, 5, 20, "|E|dit", outer_keys, 3);
-    EXPECT_EQ(row(3, 10, 23), cp437("┌───────Edit───────╖..."));
-    EXPECT_EQ(row(4, 10, 23), cp437("│                  ║..."));
-    EXPECT_EQ(row(7, 10, 23), cp437("╘══════════════════╝..."));
-    EXPECT_EQ(row(8, 10, 23), "......................."); // the shadow keeps the characters
+    EXPECT_EQ(text(3, 10, 23), cp437("┌───────Edit───────╖..."));
+    EXPECT_EQ(text(4, 10, 23), cp437("│                  ║..."));
+    EXPECT_EQ(text(7, 10, 23), cp437("╘══════════════════╝..."));
+    EXPECT_EQ(text(8, 10, 23), "......................."); // the shadow keeps the characters
     EXPECT_EQ(screen_attr(3, 18), highlight);
     EXPECT_EQ(screen_attr(3, 19), border);
     EXPECT_EQ(screen_attr(3, 10), border);
@@ -157,7 +145,7 @@ TEST_F(DialogTest, NestedDialogsUnwindKeysCursorRow24AndScreen) {
     EXPECT_EQ(my_getcursor(), application_cursor);
     EXPECT_EQ(my_wherey(), 2);
     EXPECT_EQ(my_wherex(), 3);
-    EXPECT_EQ(row(24, 0, 16), "application line");
+    EXPECT_EQ(text(24, 0, 16), "application line");
     EXPECT_TRUE(same_screen(video_buffer, before));
 
     // The next outermost dialog starts from the default again.
@@ -194,7 +182,7 @@ TEST_F(DialogTest, WithoutHelpLineRow24IsLeftAlone) {
     EXPECT_EQ(dialog->save_line, nullptr);
     put_text(24, 0, "written meanwhile", 0x07, 0x07);
     remove_dialog(dialog);
-    EXPECT_EQ(row(24, 0, 17), "written meanwhile");
+    EXPECT_EQ(text(24, 0, 17), "written meanwhile");
     is_help_line = 1;
 }
 
@@ -205,11 +193,11 @@ TEST_F(DialogTest, TextIsPlacedRelativeToTheFrame) {
     put_dialog(dialog, 1, 2, "|N|ame");
     center_dialog(dialog, 2, 1, 39, "Mid");  // (38 - 3) / 2 = 17
     EXPECT_EQ(printf_dialog(dialog, 3, 1, "Line %d", 42), 7);
-    EXPECT_EQ(row(9, 19, 8), cp437("│ Name  "));
+    EXPECT_EQ(text(9, 19, 8), cp437("│ Name  "));
     EXPECT_EQ(screen_attr(9, 21), bold);
     EXPECT_EQ(screen_attr(9, 22), text_colour);
-    EXPECT_EQ(row(10, 36, 5), " Mid ");
-    EXPECT_EQ(row(11, 19, 9), cp437("│Line 42 "));
+    EXPECT_EQ(text(10, 36, 5), " Mid ");
+    EXPECT_EQ(text(11, 19, 9), cp437("│Line 42 "));
     remove_dialog(dialog);
 }
 
@@ -231,7 +219,7 @@ TEST_F(DialogTest, PrintfCenterDialogCutsTheTextToTheSpan) {
         SCOPED_TRACE(c.formatted.substr(0, 10));
         Dialog dialog = create_dialog(8, 19, 7, 40, "", outer_keys, 3);
         EXPECT_EQ(printf_center_dialog(dialog, 1, 1, 39, "%s", c.formatted.c_str()), c.returned);
-        EXPECT_EQ(row(9, 19, 40), cp437("│") + c.shown + cp437("║"));
+        EXPECT_EQ(text(9, 19, 40), cp437("│") + c.shown + cp437("║"));
         remove_dialog(dialog);
     }
 }
@@ -337,7 +325,7 @@ TEST_F(AssertFailTest, ShowsTheSystemMessageAndEndsTheProgram) {
         "..............................................",
     };
     for (int i = 0; i < static_cast<int>(expected.size()); ++i)
-        EXPECT_EQ(row(7 + i, 16, 46), cp437(expected[i])) << 7 + i;
+        EXPECT_EQ(text(7 + i, 16, 46), cp437(expected[i])) << 7 + i;
     EXPECT_EQ(screen_attr(8, 32), border);
     EXPECT_EQ(screen_attr(9, 29), text_colour);
     EXPECT_EQ(screen_attr(9, 59), shadow);
@@ -366,8 +354,8 @@ TEST_F(AssertFailTest, BannerAndModuleNameLines) {
         SCOPED_TRACE(c.module);
         clear_screen('.', 0x07);
         fail(c.banner, c.module, c.line);
-        EXPECT_EQ(row(10, 17, 45), cp437(c.banner_row));
-        EXPECT_EQ(row(12, 20, 38), c.module_row);
+        EXPECT_EQ(text(10, 17, 45), cp437(c.banner_row));
+        EXPECT_EQ(text(12, 20, 38), c.module_row);
         init_tcua(0, 1);
     }
 }
@@ -398,4 +386,4 @@ TEST_F(AssertFailTest, BeforeStartUpTheMessageGoesToTheConsole) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "keyloop_fixture.h"
+#include "support/keyloop_fixture.h"
 
 namespace eep::test {
 namespace {
@@ -29,20 +29,6 @@ constexpr int info_row = 19;
 constexpr int info_column = 9;
 constexpr int field_row = 3;
 constexpr int field_column = 14;
-
-
-key_code letter(char ch) {
-    // Scan codes of the letters used below; the loop reads the character.
-    switch (ch) {
-    case 'c': return typed(0x2E, 'c');
-    case 'h': return typed(0x23, 'h');
-    case 'H': return typed(0x23, 'H');
-    case 'q': return typed(0x10, 'q');
-    case 'a': return typed(0x1E, 'a');
-    case 'n': return typed(0x31, 'n');
-    default: return typed(0, ch);
-    }
-}
 
 key_code grey(key_code k) { return static_cast<key_code>(k | 0xE0); }
 
@@ -142,7 +128,7 @@ TEST_F(DirectoryListTest, NoEntriesShowsNoFilesFoundAndLeavesFieldAndPositionsAl
     EXPECT_EQ(text(first_row, interior, 17), "No Files Found...");
     EXPECT_EQ(attrs(first_row, interior, 17), std::string(17, 'r'));
 
-    EXPECT_EQ(run({key::home, key::up, key::left, key::pgup, key::down, letter('a'), key::tab}), key::tab);
+    EXPECT_EQ(run({key::home, key::up, key::left, key::pgup, key::down, typed('a'), key::tab}), key::tab);
     EXPECT_EQ(field_text, "typed");
     EXPECT_EQ(start, 3);
     EXPECT_EQ(selected, 5);
@@ -240,13 +226,13 @@ TEST_F(DirectoryListTest, TypingFindsNamesIgnoringCaseAndDropsCharactersThatMatc
         int cursor_offset;  // characters accepted, shown by the cursor
     };
     const typing_case cases[] = {
-        {"c", {letter('c')}, 2, 1},
-        {"c h", {letter('c'), letter('h')}, 3, 2},
-        {"c H", {letter('c'), letter('H')}, 3, 2},
-        {"c h q stays", {letter('c'), letter('h'), letter('q')}, 3, 2},
-        {"c h q a replaces q", {letter('c'), letter('h'), letter('q'), letter('a')}, 3, 3},
-        {"unmatched first character", {letter('q')}, 1, 0},
-        {"a move starts again", {letter('c'), letter('h'), key::home, letter('a')}, 1, 1},
+        {"c", {typed('c')}, 2, 1},
+        {"c h", {typed('c'), typed('h')}, 3, 2},
+        {"c H", {typed('c'), typed('H')}, 3, 2},
+        {"c h q stays", {typed('c'), typed('h'), typed('q')}, 3, 2},
+        {"c h q a replaces q", {typed('c'), typed('h'), typed('q'), typed('a')}, 3, 3},
+        {"unmatched first character", {typed('q')}, 1, 0},
+        {"a move starts again", {typed('c'), typed('h'), key::home, typed('a')}, 1, 1},
     };
     for (const typing_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -268,7 +254,7 @@ TEST_F(DirectoryListTest, TypeAheadBringsAFarEntryIntoView) {
     auto entries = numbered_entries(60);
     entries[49] = entry("ZED.TXT");
     open(entries);
-    run({typed(0x2C, 'z'), key::esc});
+    run({typed('z'), key::esc});
     EXPECT_EQ(selected, 50);
     EXPECT_EQ(start, 27);  // 50 - 22 = 28, lowered to odd
 }

@@ -8,7 +8,7 @@
 
 #include "cua/help_hook.h"
 #include "cua/string_field.h"
-#include "keyloop_fixture.h"
+#include "support/keyloop_fixture.h"
 
 namespace eep::test {
 namespace {
@@ -57,11 +57,7 @@ protected:
         keyloop_test::SetUp();
         help_links.clear();
         help_button_rows.clear();
-        previous_help_ = set_help_hook(record_help);
-    }
-    void TearDown() override {
-        set_help_hook(previous_help_);
-        keyloop_test::TearDown();
+        set_help_hook(record_help);
     }
 
     void add(std::initializer_list<const char*> texts) {
@@ -77,8 +73,6 @@ protected:
 
     history_handle history;
 
-private:
-    help_function previous_help_ = nullptr;
 };
 
 // Three short entries give the narrowest panel: list width 32 + 1, three
@@ -261,7 +255,7 @@ TEST_F(HistoryFieldTest, DownChoosesAnEarlierEntry) {
 
 TEST_F(HistoryFieldTest, EscInThePanelLeavesTheTextBeingEdited) {
     std::string field = "1.0";
-    EXPECT_EQ(edit(field, {key::end, key::down, key::esc, typed(0x02, '1'), key::enter}), key::enter);
+    EXPECT_EQ(edit(field, {key::end, key::down, key::esc, typed('1'), key::enter}), key::enter);
     EXPECT_EQ(field, "1.01");
 }
 

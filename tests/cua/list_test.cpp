@@ -6,17 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "keyloop_fixture.h"
+#include "support/keyloop_fixture.h"
 
 namespace eep::test {
 namespace {
 
-constexpr key_code digit_0 = typed(0x0B, '0');
-constexpr key_code digit_1 = typed(0x02, '1');
-constexpr key_code digit_4 = typed(0x05, '4');
-constexpr key_code digit_5 = typed(0x06, '5');
-constexpr key_code digit_9 = typed(0x0A, '9');
-constexpr key_code letter_x = typed(0x2D, 'x');
 
 // The same cursor key as the grey block of an extended keyboard sends it.
 key_code grey(key_code k) { return (k & 0xFF) == 0 ? static_cast<key_code>(k | 0xE0) : k; }
@@ -224,7 +218,7 @@ TEST_F(ListBoxTest, NavigationKeyThatIsCriticalMovesAndEnds) {
     key_list = {key::enter, key::down};
     const auto rows = numbered_rows(20);
     open(rows, 20, 9);
-    script({letter_x, key::down});
+    script({typed('x'), key::down});
     EXPECT_EQ(dialog_list(list), key::down);
     EXPECT_EQ(selected, 2);
 }
@@ -239,14 +233,14 @@ TEST_F(ListBoxTest, TypingSearchesRowsByPrefix) {
     };
     // Height 4: rows 1-4 are visible at first.
     const typing_case cases[] = {
-        {"one digit", 1, 1, {digit_1}, 1, 2, 1},
-        {"two digits reach a row out of view", 1, 1, {digit_1, digit_4}, 3, 6, 2},
-        {"three digits", 1, 1, {digit_1, digit_4, digit_5}, 4, 7, 3},
-        {"a character no row continues with is dropped", 1, 1, {digit_1, digit_4, letter_x}, 3, 6, 2},
-        {"no match at all", 1, 1, {digit_9}, 1, 1, 0},
-        {"a match above the view", 4, 7, {digit_0}, 1, 1, 1},
-        {"a cursor key starts a new search", 1, 1, {digit_1, key::down, digit_0}, 1, 1, 1},
-        {"Home empties the prefix", 1, 1, {digit_1, key::home}, 1, 1, 0},
+        {"one digit", 1, 1, {typed('1')}, 1, 2, 1},
+        {"two digits reach a row out of view", 1, 1, {typed('1'), typed('4')}, 3, 6, 2},
+        {"three digits", 1, 1, {typed('1'), typed('4'), typed('5')}, 4, 7, 3},
+        {"a character no row continues with is dropped", 1, 1, {typed('1'), typed('4'), typed('x')}, 3, 6, 2},
+        {"no match at all", 1, 1, {typed('9')}, 1, 1, 0},
+        {"a match above the view", 4, 7, {typed('0')}, 1, 1, 1},
+        {"a cursor key starts a new search", 1, 1, {typed('1'), key::down, typed('0')}, 1, 1, 1},
+        {"Home empties the prefix", 1, 1, {typed('1'), key::home}, 1, 1, 0},
     };
     for (const typing_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -272,7 +266,7 @@ TEST_F(ListBoxTest, TypedPrefixStopsOneShortOfTheTextWidth) {
     const std::vector<std::string> rows{"abc1", "abd2"};
     dialog = create_dialog(1, 1, 14, 40, "TEST", key_list.data(), static_cast<int>(key_list.size()));
     list = create_list(dialog, 2, 2, 2, 6, rows.data(), 2, &start, &selected, {});
-    script({typed(0x1E, 'a'), typed(0x30, 'b'), typed(0x2E, 'c'), typed(0x20, 'd'), key::enter});
+    script({typed('a'), typed('b'), typed('c'), typed('d'), key::enter});
     dialog_list(list);
     EXPECT_EQ(selected, 2);
     EXPECT_EQ(frames().back().cursor.column, text_column + 3);
@@ -285,12 +279,12 @@ TEST_F(ListBoxTest, InitialTextSelectsAndSeedsOnlyTheFirstLoop) {
     EXPECT_EQ(text(list_row + 3, left_edge, 9), cp437("►144.3000"));
 
     // The first loop goes on from "14"...
-    run({digit_5});
+    run({typed('5')});
     EXPECT_EQ(frames()[0].cursor.column, text_column + 2);
     EXPECT_EQ(selected, 7);
 
     // ...the next one starts afresh, and no row begins with 5.
-    run({digit_5});
+    run({typed('5')});
     EXPECT_EQ(frames()[0].cursor.column, text_column);
     EXPECT_EQ(selected, 7);
 }
@@ -308,7 +302,7 @@ TEST_F(ListBoxTest, EmptyListShowsNoneAvailableAndIgnoresKeys) {
     EXPECT_EQ(text(3, left_edge, 20), cp437("│(none available)  │"));
     EXPECT_EQ(attrs(3, left_edge, 20), "r" + std::string(16, 'c') + "rrr");
 
-    EXPECT_EQ(run({key::down, key::end, key::pgdn, digit_1}), key::enter);
+    EXPECT_EQ(run({key::down, key::end, key::pgdn, typed('1')}), key::enter);
     EXPECT_EQ(start, 1);
     EXPECT_EQ(selected, 1);
     EXPECT_EQ(attrs(frames()[0].cells, 3, left_edge, 20), "c" + std::string(16, 'H') + "rrc");
@@ -322,7 +316,7 @@ TEST_F(ListBoxTest, UnavailableListShowsNothingAndHidesTheCursor) {
     open(rows, -1, 5);
     for (int y = 3; y < 8; ++y) EXPECT_EQ(text(y, left_edge, 20), cp437("│                  │")) << "row " << y;
 
-    EXPECT_EQ(run({key::end, key::pgdn, key::down, digit_1}), key::enter);
+    EXPECT_EQ(run({key::end, key::pgdn, key::down, typed('1')}), key::enter);
     for (const frame& f : frames()) EXPECT_EQ(f.cursor.shape, cursor_hidden);
     EXPECT_EQ(video_cursor.shape, video_data[video_adapter].insert_cursor);
     EXPECT_EQ(start, 1);
@@ -333,7 +327,7 @@ TEST_F(ListBoxTest, UnavailableListShowsNothingAndHidesTheCursor) {
 TEST_F(ListBoxTest, RecreatedListComesBackAtTheSamePlace) {
     const auto rows = numbered_rows(100);
     open(rows, 100, 9);
-    run({key::pgdn, key::pgdn, key::down, digit_0});  // type-ahead is forgotten
+    run({key::pgdn, key::pgdn, key::down, typed('0')});  // type-ahead is forgotten
     std::vector<std::string> before;
     for (int y = list_row; y < list_row + 9; ++y) before.push_back(text(y, left_edge, 20));
 

@@ -6,12 +6,11 @@
 #include <vector>
 
 #include "cua/help_hook.h"
-#include "keyloop_fixture.h"
+#include "support/keyloop_fixture.h"
 
 namespace eep::test {
 namespace {
 
-constexpr key_code alt_x = alt(0x2D);
 
 std::vector<std::string> help_links;
 void record_help(std::string_view link) { help_links.emplace_back(link); }
@@ -23,11 +22,7 @@ protected:
     void SetUp() override {
         keyloop_test::SetUp();
         help_links.clear();
-        previous_help_ = set_help_hook(record_help);
-    }
-    void TearDown() override {
-        set_help_hook(previous_help_);
-        keyloop_test::TearDown();
+        set_help_hook(record_help);
     }
 
     int run_selector(std::string_view help_prefix = "FILE_MENU") {
@@ -54,16 +49,14 @@ protected:
     }
 
     menu_handle file_menu[6] = {
-        {2, 2, "|N|ew", "", alt(0x31), 0, 10, "Create a new channel table."},
-        {3, 2, "|O|pen...", "<F3>", alt(0x18), key::f3, 11, "Locate and open a channel table."},
-        {4, 2, "|S|ave", "<F2>", alt(0x1F), key::f2, 12, "Save the current channel table."},
-        {5, 2, "Save |a|s...", "", alt(0x1E), 0, 13, "Save the current channel table under a new name."},
+        {2, 2, "|N|ew", "", alt('n'), 0, 10, "Create a new channel table."},
+        {3, 2, "|O|pen...", "<F3>", alt('o'), key::f3, 11, "Locate and open a channel table."},
+        {4, 2, "|S|ave", "<F2>", alt('s'), key::f2, 12, "Save the current channel table."},
+        {5, 2, "Save |a|s...", "", alt('a'), 0, 13, "Save the current channel table under a new name."},
         {6, 2, "", "", 0, 0, 0, ""},
-        {7, 2, "E|x|it", "<ALT-X>", alt_x, alt_x, 14, "Exit the EEP software package and return to DOS."},
+        {7, 2, "E|x|it", "<ALT-X>", alt('x'), alt('x'), 14, "Exit the EEP software package and return to DOS."},
     };
 
-private:
-    help_function previous_help_ = nullptr;
 };
 
 TEST_F(MenuTest, CreateDrawsFramedItemsAndRemoveRestores) {
@@ -113,20 +106,20 @@ TEST_F(MenuTest, SelectorMovesOverSeparatorAndReturnsValues) {
         {"Up from the first gives the last", {key::up, key::enter}, 14, {2, 7}},
         {"Up steps over the separator", {key::up, key::up, key::enter}, 13, {2, 7, 5}},
         {"grey Down and grey Up", {key::grey_down, key::grey_down, key::grey_up, key::enter}, 11, {2, 3, 4, 3}},
-        {"x chooses Exit from another item", {key::down, typed(0x2D, 'x')}, 14, {2, 3}},
-        {"X chooses Exit", {typed(0x2D, 'X')}, 14, {2}},
-        {"Alt-X chooses Exit", {alt_x}, 14, {2}},
+        {"x chooses Exit from another item", {key::down, typed('x')}, 14, {2, 3}},
+        {"X chooses Exit", {typed('X')}, 14, {2}},
+        {"Alt-X chooses Exit", {alt('x')}, 14, {2}},
         {"F3 chooses Open", {key::f3}, 11, {2}},
         {"F2 chooses Save from below it", {key::up, key::f2}, 12, {2, 7}},
-        {"s chooses Save", {typed(0x1F, 's')}, 12, {2}},
-        {"a chooses Save as", {typed(0x1E, 'a')}, 13, {2}},
+        {"s chooses Save", {typed('s')}, 12, {2}},
+        {"a chooses Save as", {typed('a')}, 13, {2}},
         {"Left asks for the previous menu", {key::down, key::left}, menu_left, {2, 3}},
         {"grey Left", {key::grey_left}, menu_left, {2}},
         {"Right asks for the next menu", {key::right}, menu_right, {2}},
         {"grey Right", {key::grey_right}, menu_right, {2}},
         {"Esc", {key::down, key::esc}, menu_escape, {2, 3}},
-        {"unlisted letter ignored", {typed(0x10, 'q'), key::down, key::enter}, 11, {2, 2, 3}},
-        {"digit ignored", {typed(0x04, '3'), key::enter}, 10, {2, 2}},
+        {"unlisted letter ignored", {typed('q'), key::down, key::enter}, 11, {2, 2, 3}},
+        {"digit ignored", {typed('3'), key::enter}, 10, {2, 2}},
         {"keypad Enter ignored", {key::keypad_enter, key::esc}, menu_escape, {2, 2}},
         {"Space ignored", {key::space, key::enter}, 10, {2, 2}},
     };

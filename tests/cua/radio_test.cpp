@@ -4,12 +4,11 @@
 
 #include <vector>
 
-#include "keyloop_fixture.h"
+#include "support/keyloop_fixture.h"
 
 namespace eep::test {
 namespace {
 
-constexpr key_code alt_n = alt(0x31);
 
 // Three choices in a 3 x 20 area at relative (2, 3) of a dialog framed at
 // (5, 10), so the area starts on screen row 7, column 13: COM1 and COM2 one
@@ -27,7 +26,7 @@ protected:
 
     Radioset create(int* chosen) { return create_radioset(dialog, 2, 3, 3, 20, choices, 3, chosen); }
 
-    const std::vector<key_code> key_list{key::esc, key::tab, key::shift_tab, key::f1, alt_n};
+    const std::vector<key_code> key_list{key::esc, key::tab, key::shift_tab, key::f1, alt('n')};
     radio_handle choices[3] = {{1, 1, "COM|1|"}, {2, 1, "COM|2|"}, {1, 11, "|N|one"}};
     Dialog dialog = nullptr;
 };
@@ -64,10 +63,10 @@ TEST_F(RadioTest, KeysMoveTheChoiceAndCriticalKeysLeave) {
         {"grey Left moves back", 3, {key::grey_left, key::shift_tab}, 2, key::shift_tab},
         {"Left twice wraps", 2, {key::left, key::left, key::tab}, 3, key::tab},
         {"grey Down and grey Up", 1, {key::grey_down, key::grey_down, key::grey_up, key::f1}, 2, key::f1},
-        {"listed hot letter leaves unmoved", 2, {typed(0x31, 'n')}, 2, alt_n},
-        {"listed Alt-letter leaves unmoved", 3, {alt_n}, 3, alt_n},
-        {"unlisted letter ignored", 2, {typed(0x2D, 'x'), key::tab}, 2, key::tab},
-        {"digit ignored", 2, {typed(0x03, '2'), key::tab}, 2, key::tab},
+        {"listed hot letter leaves unmoved", 2, {typed('n')}, 2, alt('n')},
+        {"listed Alt-letter leaves unmoved", 3, {alt('n')}, 3, alt('n')},
+        {"unlisted letter ignored", 2, {typed('x'), key::tab}, 2, key::tab},
+        {"digit ignored", 2, {typed('2'), key::tab}, 2, key::tab},
         {"Enter ignored", 2, {key::enter, key::tab}, 2, key::tab},
         {"nothing chosen focuses the first", 0, {key::tab}, 1, key::tab},
         {"chosen past the end focuses the first", 7, {key::down, key::tab}, 2, key::tab},

@@ -4,9 +4,10 @@
 
 #include <string>
 
-#include "cua/screen_text.h"
+#include "support/fresh_state.h"
+#include "support/screen_text.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
 
 constexpr std::uint8_t normal = 0x70;
@@ -14,10 +15,10 @@ constexpr std::uint8_t marked = 0x71;
 
 // A fresh colour toolkit on a screen of dots, so that every cell a drawing
 // touches shows.
-class ScreenTest : public ::testing::Test {
+class ScreenTest : public fresh_toolkit_test {
 protected:
     void SetUp() override {
-        init_tcua(0, 1);
+        fresh_toolkit_test::SetUp();
         clear_screen('.', 0x07);
         before = video_buffer;
     }
@@ -353,4 +354,4 @@ TEST_F(ScreenTest, ScrollBarOfTwoRowsOrFewerDrawsNothing) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

@@ -6,32 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "keyloop_fixture.h"
+#include "support/keyloop_fixture.h"
 
 namespace eep::test {
 namespace {
-
-// A typed character as a US keyboard gives it; the field reads only the
-// character byte.
-key_code typed_char(char ch) {
-    static constexpr std::string_view rows[] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
-    static constexpr std::uint8_t first_scan[] = {0x02, 0x10, 0x1E, 0x2C};
-    char lower = (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
-    std::uint8_t scan = 0;
-    for (int i = 0; i < 4; ++i) {
-        std::size_t at = rows[i].find(lower);
-        if (at != std::string_view::npos) scan = static_cast<std::uint8_t>(first_scan[i] + at);
-    }
-    if (ch == '.') scan = 0x34;
-    if (ch == '|') scan = 0x2B;
-    return typed(scan, ch);
-}
-
-std::vector<key_code> typing(std::string_view text) {
-    std::vector<key_code> keys;
-    for (char ch : text) keys.push_back(typed_char(ch));
-    return keys;
-}
 
 std::vector<key_code> operator+(std::vector<key_code> a, const std::vector<key_code>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -100,39 +78,39 @@ TEST_F(StringFieldTest, EditingKeys) {
         {"Esc first empties text", "145.5000", 8, 1, {key::esc, key::enter}, "", 0},
         {"Ctrl-Backspace first empties text", "ABC", 8, 1, {key::ctrl_backspace, key::enter}, "", 0},
         {"F2 first empties text", "ABC", 8, 1, {key::f2, key::enter}, "", 0},
-        {"Up keeps text and cursor", "ABC", 8, 1, {key::up, key::end, key::grey_up, typed_char('X'), key::enter},
+        {"Up keeps text and cursor", "ABC", 8, 1, {key::up, key::end, key::grey_up, typed('X'), key::enter},
          "ABCX", 4},
-        {"Down without function keeps text", "ABC", 8, 1, {key::down, typed_char('X'), key::enter}, "XABC", 1},
-        {"Insert first keeps text", "ABCD", 8, 1, {key::insert, typed_char('X'), key::enter}, "XBCD", 1},
+        {"Down without function keeps text", "ABC", 8, 1, {key::down, typed('X'), key::enter}, "XABC", 1},
+        {"Insert first keeps text", "ABCD", 8, 1, {key::insert, typed('X'), key::enter}, "XBCD", 1},
         {"Backspace first keeps text", "ABCD", 8, 1, {key::backspace, key::enter}, "ABCD", 0},
         {"Delete first deletes at start", "ABCD", 8, 1, {key::del, key::enter}, "BCD", 0},
         {"Ctrl-Backspace later does nothing", "ABC", 8, 1, {key::end, key::ctrl_backspace, key::enter}, "ABC", 3},
         // Cursor movement and the full field.
         {"End in full field stands on last char", "145.5000", 8, 1, {key::end, key::enter}, "145.5000", 7},
-        {"End then digit replaces last char", "145.5000", 8, 1, {key::end, typed_char('7'), key::tab}, "145.5007", 7},
-        {"End then char appends", "ABC", 80, 1, {key::end, typed_char('D'), key::enter}, "ABCD", 4},
-        {"Right stops at end of text", "AB", 8, 1, {key::right, key::right, key::right, typed_char('C'), key::enter},
+        {"End then digit replaces last char", "145.5000", 8, 1, {key::end, typed('7'), key::tab}, "145.5007", 7},
+        {"End then char appends", "ABC", 80, 1, {key::end, typed('D'), key::enter}, "ABCD", 4},
+        {"Right stops at end of text", "AB", 8, 1, {key::right, key::right, key::right, typed('C'), key::enter},
          "ABC", 3},
-        {"Left stops at start", "AB", 8, 1, {key::left, typed_char('C'), key::enter}, "CAB", 1},
-        {"Home after End", "ABC", 8, 1, {key::end, key::home, typed_char('X'), key::enter}, "XABC", 1},
+        {"Left stops at start", "AB", 8, 1, {key::left, typed('C'), key::enter}, "CAB", 1},
+        {"Home after End", "ABC", 8, 1, {key::end, key::home, typed('X'), key::enter}, "XABC", 1},
         {"grey keys act as cursor keys", "ABCD", 8, 1,
          {key::grey_end, key::grey_left, key::grey_left, key::grey_right, key::grey_home, key::grey_right, key::enter},
          "ABCD", 1},
         {"nine chars in eight: ninth overwrites eighth", "", 8, 1, typing("123456789") + std::vector{key::enter},
          "12345679", 7},
         {"full field keeps replacing last char", "", 4, 1, typing("ABCDEFG") + std::vector{key::enter}, "ABCG", 3},
-        {"one-char field", "A", 1, 1, {key::end, typed_char('B'), typed_char('C'), key::enter}, "C", 0},
+        {"one-char field", "A", 1, 1, {key::end, typed('B'), typed('C'), key::enter}, "C", 0},
         // Insert and overwrite.
-        {"insert mid-text shifts right", "ABCD", 8, 1, {key::right, typed_char('X'), key::enter}, "AXBCD", 2},
-        {"insert in full field drops last char", "ABCDEFGH", 8, 1, {key::home, typed_char('X'), key::enter},
+        {"insert mid-text shifts right", "ABCD", 8, 1, {key::right, typed('X'), key::enter}, "AXBCD", 2},
+        {"insert in full field drops last char", "ABCDEFGH", 8, 1, {key::home, typed('X'), key::enter},
          "XABCDEFG", 1},
         {"insert until full", "ABCDEF", 8, 1, std::vector{key::right} + typing("XYZ") + std::vector{key::enter},
          "AXYZBCDE", 4},
-        {"overwrite replaces under cursor", "ABCD", 8, 0, {key::right, typed_char('X'), key::enter}, "AXCD", 2},
-        {"overwrite at end appends", "AB", 8, 0, {key::end, typed_char('C'), key::enter}, "ABC", 3},
-        {"Insert switches to overwrite", "ABCD", 8, 1, {key::home, key::insert, typed_char('X'), key::enter}, "XBCD",
+        {"overwrite replaces under cursor", "ABCD", 8, 0, {key::right, typed('X'), key::enter}, "AXCD", 2},
+        {"overwrite at end appends", "AB", 8, 0, {key::end, typed('C'), key::enter}, "ABC", 3},
+        {"Insert switches to overwrite", "ABCD", 8, 1, {key::home, key::insert, typed('X'), key::enter}, "XBCD",
          1},
-        {"keypad Insert switches to insert", "ABCD", 8, 0, {key::home, key::keypad_insert, typed_char('X'), key::enter},
+        {"keypad Insert switches to insert", "ABCD", 8, 0, {key::home, key::keypad_insert, typed('X'), key::enter},
          "XABCD", 1},
         // Deleting.
         {"Delete after last char does nothing", "ABC", 8, 1, {key::end, key::del, key::enter}, "ABC", 3},
@@ -140,12 +118,12 @@ TEST_F(StringFieldTest, EditingKeys) {
         {"Backspace deletes left of cursor", "ABCD", 8, 1, {key::end, key::backspace, key::enter}, "ABC", 3},
         {"Delete mid-text", "ABCD", 8, 1, {key::right, key::del, key::enter}, "ACD", 1},
         {"keypad Del deletes", "ABCD", 8, 1, {key::keypad_del, key::enter}, "BCD", 0},
-        {"Delete on last char of full field", "ABCDEFGH", 8, 1, {key::end, key::del, typed_char('Z'), key::enter},
+        {"Delete on last char of full field", "ABCDEFGH", 8, 1, {key::end, key::del, typed('Z'), key::enter},
          "ABCDEFGZ", 7},
         {"Backspace at end of full field", "ABCDEFGH", 8, 1, {key::end, key::backspace, key::enter}, "ABCDEFH", 6},
         // Texts longer than the limit and texts with bars.
         {"text cut to limit on entry", "ABCDEFGHIJ", 8, 1, {key::enter}, "ABCDEFGH", 0},
-        {"bars are characters", "A|B", 8, 1, {key::end, typed_char('|'), key::enter}, "A|B|", 4},
+        {"bars are characters", "A|B", 8, 1, {key::end, typed('|'), key::enter}, "A|B|", 4},
     };
     for (const edit_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,10 +143,10 @@ TEST_F(StringFieldTest, ViewScrollsSidewaysOverLongText) {
         int cursor_cell;
     };
     const step steps[] = {
-        {typed_char('A'), "A\xB0\xB0\xB0", 1}, {typed_char('B'), "AB\xB0\xB0", 2},
-        {typed_char('C'), "ABC\xB0", 3},       {typed_char('D'), "BCD\xB0", 3},
-        {typed_char('E'), "CDE\xB0", 3},       {typed_char('F'), "DEF\xB0", 3},
-        {typed_char('G'), "EFG\xB0", 3},       {key::home, "ABCD", 0},
+        {typed('A'), "A\xB0\xB0\xB0", 1}, {typed('B'), "AB\xB0\xB0", 2},
+        {typed('C'), "ABC\xB0", 3},       {typed('D'), "BCD\xB0", 3},
+        {typed('E'), "CDE\xB0", 3},       {typed('F'), "DEF\xB0", 3},
+        {typed('G'), "EFG\xB0", 3},       {key::home, "ABCD", 0},
         {key::right, "ABCD", 1},               {key::end, "EFG\xB0", 3},
         {key::left, "EFG\xB0", 2},             {key::left, "EFG\xB0", 1},
         {key::left, "EFG\xB0", 0},             {key::left, "DEFG", 0},
@@ -265,10 +243,10 @@ struct down_case {
 TEST_F(StringFieldTest, DownKeyFunction) {
     const down_case cases[] = {
         {"no change: text and cursor stay", nullptr, {key::end, key::left, key::down, key::enter}, "ABC", 2},
-        {"no change: editing goes on", nullptr, {key::end, key::down, typed_char('D'), key::enter}, "ABCD", 4},
+        {"no change: editing goes on", nullptr, {key::end, key::down, typed('D'), key::enter}, "ABCD", 4},
         {"change: Down is not returned", "XYZ", {key::down, key::tab}, "XYZ", 0},
-        {"change: first-key rule applies again", "XYZ", {key::down, typed_char('Q'), key::enter}, "Q", 1},
-        {"change: cursor keys keep the new text", "XYZ", {key::down, key::end, typed_char('Q'), key::enter}, "XYZQ", 4},
+        {"change: first-key rule applies again", "XYZ", {key::down, typed('Q'), key::enter}, "Q", 1},
+        {"change: cursor keys keep the new text", "XYZ", {key::down, key::end, typed('Q'), key::enter}, "XYZQ", 4},
         {"change: new text cut to the limit", "0123456789", {key::down, key::enter}, "012345", 0},
     };
     history_handle history;

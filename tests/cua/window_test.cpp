@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "cua/screen_text.h"
 #include "platform/sound.h"
+#include "support/fresh_state.h"
+#include "support/screen_text.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
 
 constexpr std::uint8_t frame = 0x70;
@@ -37,14 +38,13 @@ public:
     std::vector<screen_cells> pictures;
 };
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public fresh_toolkit_test {
 protected:
     void SetUp() override {
-        init_tcua(0, 1);
+        fresh_toolkit_test::SetUp();
         clear_screen('.', 0x07);
-        previous_sound = set_sound(&steps);
+        set_sound(&steps);
     }
-    void TearDown() override { set_sound(previous_sound); }
 
     Window open(int y, int x, int height, int width, int mode, int destructive, int shadow, const char* title = "",
                 int center = 0) {
@@ -53,14 +53,7 @@ protected:
     }
 
     step_recorder steps;
-    sound_device* previous_sound = nullptr;
 };
-
-std::string row_of(const screen_cells& cells, int y, int x, int width) {
-    std::string text;
-    for (int i = 0; i < width; ++i) text.push_back(static_cast<char>(cells[y * screen_columns + x + i].ch));
-    return text;
-}
 
 // ---- Saving and restoring ----
 
@@ -132,7 +125,7 @@ TEST_F(WindowTest, SavedBlockIsRestoredByTheSameArguments) {
     put_screen(cells, 23, 75, 5, 10);
     free_screen(cells);
     for (int y = 23; y < 25; ++y)
-        EXPECT_EQ(screen_row_text(y).substr(75), row_of(before, y, 75, 5)) << y;
+        EXPECT_EQ(screen_row_text(y).substr(75), text(before, y, 75, 5)) << y;
     EXPECT_EQ(screen_row_text(22).substr(75), "     ");
     EXPECT_EQ(screen_row_text(23).substr(70, 5), "     ");
 }
@@ -240,15 +233,15 @@ TEST_F(WindowTest, GrowingBoxStepsAlongTheShorterSide) {
             const screen_cells& picture = steps.pictures[i];
             const std::string inside(b.width - 2, ' ');
             // Each box is drawn fresh over the background, its inside cleared.
-            EXPECT_EQ(row_of(picture, b.y, b.x - 1, b.width + 2),
+            EXPECT_EQ(text(picture, b.y, b.x - 1, b.width + 2),
                       "." + cp437("┌") + std::string(b.width - 2, '\xC4') + cp437("┐") + ".")
                 << "step " << i;
-            EXPECT_EQ(row_of(picture, b.y + b.height / 2, b.x - 1, b.width + 2), "." + cp437("│") + inside + cp437("│") + ".")
+            EXPECT_EQ(text(picture, b.y + b.height / 2, b.x - 1, b.width + 2), "." + cp437("│") + inside + cp437("│") + ".")
                 << "step " << i;
-            EXPECT_EQ(row_of(picture, b.y + b.height - 1, b.x - 1, b.width + 2),
+            EXPECT_EQ(text(picture, b.y + b.height - 1, b.x - 1, b.width + 2),
                       "." + cp437("└") + std::string(b.width - 2, '\xC4') + cp437("┘") + ".")
                 << "step " << i;
-            EXPECT_EQ(row_of(picture, b.y - 1, b.x, b.width), std::string(b.width, '.')) << "step " << i;
+            EXPECT_EQ(text(picture, b.y - 1, b.x, b.width), std::string(b.width, '.')) << "step " << i;
         }
         for (unsigned ms : steps.delays) EXPECT_EQ(ms, 10u);
         remove_window(window);
@@ -262,4 +255,4 @@ TEST_F(WindowTest, OnlyModeTwoAnimates) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

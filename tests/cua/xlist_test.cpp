@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "keyloop_fixture.h"
+#include "support/keyloop_fixture.h"
 
 namespace eep::test {
 namespace {
@@ -59,7 +59,7 @@ TEST_F(ExtendedListBoxTest, DrawsTitledFrameAroundTheList) {
 }
 
 TEST_F(ExtendedListBoxTest, FocusLightsFrameLinesAndGivesTitleColoursBack) {
-    script({typed(0x1F, 's'), key::esc});
+    script({typed('s'), key::esc});
     EXPECT_EQ(dialog_xlist(xlist), key::esc);
     EXPECT_EQ(selected, 2);  // typed ahead, letter case ignored
 

@@ -29,8 +29,7 @@ namespace {
 
 using namespace eep;
 
-constexpr key_code alt_x = 0x2D00;
-constexpr std::array<key_code, 6> outer_keys{key::tab, key::shift_tab, key::enter, key::f5, key::esc, alt_x};
+constexpr std::array<key_code, 6> outer_keys{key::tab, key::shift_tab, key::enter, key::f5, key::esc, key::alt_x};
 constexpr std::array<key_code, 1> inner_keys{key::esc};
 
 constexpr int field_size = 40;

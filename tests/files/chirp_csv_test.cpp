@@ -40,7 +40,7 @@ std::string csv_file(std::initializer_list<std::string_view> lines) { return tes
 
 class ChirpCsv : public testing::Test {
 protected:
-    void SetUp() override { test::reset_tables(); }
+    void SetUp() override { test::blank_tables(); }
 };
 
 // ---------------------------------------------------------------------------
@@ -58,7 +58,7 @@ void PrintTo(const export_case& c, std::ostream* os) { *os << c.name; }
 
 class ChirpCsvExportLine : public testing::TestWithParam<export_case> {
 protected:
-    void SetUp() override { test::reset_tables(); }
+    void SetUp() override { test::blank_tables(); }
 };
 
 TEST_P(ChirpCsvExportLine, WritesTheChannelInHeaderOrder) {
@@ -103,7 +103,7 @@ void PrintTo(const left_out_case& c, std::ostream* os) { *os << c.name; }
 
 class ChirpCsvLeftOut : public testing::TestWithParam<left_out_case> {
 protected:
-    void SetUp() override { test::reset_tables(); }
+    void SetUp() override { test::blank_tables(); }
 };
 
 TEST_P(ChirpCsvLeftOut, NamesWhatCsvCannotHold) {
@@ -141,7 +141,7 @@ TEST_F(ChirpCsv, EveryChannelShapeSurvivesExportAndImport) {
     std::array<std::string, channel_count> before = channel_list;
 
     std::string csv = export_chirp_csv();
-    test::reset_tables();
+    test::blank_tables();
     chirp_csv_import import = read_chirp_csv(csv);
     ASSERT_TRUE(import.ok()) << import.faults.front().text;
     EXPECT_TRUE(import.notes.empty());

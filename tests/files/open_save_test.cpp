@@ -9,19 +9,17 @@
 #include <vector>
 
 #include "cua/help_hook.h"
-#include "cua/keyloop_fixture.h"
 #include "files/table_text.h"
 #include "platform/file_io.h"
-#include "stdpanel/dos_tree.h"
 #include "support/child.h"
+#include "support/dos_tree.h"
+#include "support/keyloop_fixture.h"
 #include "support/scratch.h"
 #include "tables/channel_table.h"
 
 namespace eep::test {
 namespace {
 
-constexpr key_code alt_y = 0x1500;
-constexpr key_code alt_n = 0x3100;
 
 constexpr const char* overwrite_question = "File Exists.  Overwrite?";
 constexpr const char* unsaved_question = "Channel Table Not Saved.  Are You Sure?";
@@ -68,29 +66,15 @@ std::vector<key_code> operator+(std::vector<key_code> a, const std::vector<key_c
 class FileCommandsTest : public keyloop_test {
 protected:
     void SetUp() override {
+        reset_file_state();
         keyloop_test::SetUp();
         beep_errors = 0;
-        reset_tables();
-        filename = "UNTITLED";
-        filespec = "*.*";
-        filename_history = {};
         set_open_save_hooks(nullptr, count_open);
-        forget_table_file();
         set_keyboard(&board);
         opened_count = 0;
         asked_count = 0;
     }
-    void TearDown() override {
-        inject_write_failure(0);
-        dos_inject_device_error(0);
-        set_open_save_hooks(nullptr, nullptr);
-        forget_table_file();
-        filename = "UNTITLED";
-        filespec = "*.*";
-        filename_history = {};
-        reset_tables();
-        keyloop_test::TearDown();
-    }
+    void TearDown() override { reset_file_state(); }
 
     void keys(const std::vector<key_code>& script, key_code trigger = 0, int error = 0) {
         board = trigger_keyboard{};
@@ -142,7 +126,7 @@ TEST_F(FileCommandsTest, OpenAFileNamedOnTheCommandLineWithoutThePanel) {
     };
     for (const name_case& c : cases) {
         SCOPED_TRACE(c.name);
-        reset_tables();
+        blank_tables();
         filename = "UNTITLED";
         dos_setdisk(c.on_c ? 2 : 3);
         keys({});
@@ -205,7 +189,7 @@ TEST_F(FileCommandsTest, TheUnsavedChangesQuestionComesFirst) {
     fill_tables();
     const std::string before = tables();
 
-    keys({alt_n});
+    keys({alt('n')});
     open_file("GOOD.TXT");
     EXPECT_TRUE(shown(unsaved_question));
     EXPECT_EQ(frames().size(), 1u);  // no file panel
@@ -213,7 +197,7 @@ TEST_F(FileCommandsTest, TheUnsavedChangesQuestionComesFirst) {
     EXPECT_EQ(is_saved, 0);
     EXPECT_EQ(filename, "UNTITLED");
 
-    keys({alt_y});
+    keys({alt('y')});
     open_file("GOOD.TXT");
     EXPECT_EQ(channel_list[7], channel_7);
     EXPECT_EQ(filename, "GOOD.TXT");
@@ -274,8 +258,8 @@ TEST_F(FileCommandsTest, SaveAsksBeforeOverwriting) {
     };
     const save_case cases[] = {
         {"UNTITLED", false, {}, true},
-        {"UNTITLED", true, {alt_y}, true},
-        {"UNTITLED", true, {alt_n}, false},
+        {"UNTITLED", true, {alt('y')}, true},
+        {"UNTITLED", true, {alt('n')}, false},
         {"UNTITLED", true, {key::esc}, false},
     };
     for (const save_case& c : cases) {
@@ -307,14 +291,14 @@ TEST_F(FileCommandsTest, SaveFailuresKeepTheOldFileAndTheUnsavedFlag) {
     };
     const failure_case cases[] = {
         {"FOLDER", 0, 0, {key::esc}, "Cannot Open File For Output"},
-        {"KEEP.TXT", ENOSPC, 0, {alt_y, key::esc}, "Write Failed; File Not Changed"},
-        {"KEEP.TXT", 0, EROFS, {alt_y, key::esc}, "Cannot Open File For Output"},  // after the answer
+        {"KEEP.TXT", ENOSPC, 0, {alt('y'), key::esc}, "Write Failed; File Not Changed"},
+        {"KEEP.TXT", 0, EROFS, {alt('y'), key::esc}, "Cannot Open File For Output"},  // after the answer
     };
     for (const failure_case& c : cases) {
         SCOPED_TRACE(c.name);
         filename = c.name;
         fill_tables();
-        keys(c.keys, alt_y, c.device_error);
+        keys(c.keys, alt('y'), c.device_error);
         if (c.write_error != 0) inject_write_failure(c.write_error);
         save_file();
         EXPECT_TRUE(shown(c.message));
@@ -348,8 +332,8 @@ TEST_F(FileCommandsTest, SaveAsOntoAnExistingFile) {
         bool written;
     };
     const existing_case cases[] = {
-        {"answered yes", {alt_y}, true},
-        {"answered no", {alt_n}, false},
+        {"answered yes", {alt('y')}, true},
+        {"answered no", {alt('n')}, false},
     };
     for (const existing_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -390,9 +374,9 @@ TEST_F(FileCommandsTest, SaveAsNeverEmptiesTheTargetWhenTheSaveFails) {
         const std::string title = screen_row_text(1);
         fill_tables();
         std::vector<key_code> script = typing(c.typed) + std::vector<key_code>{key::enter};
-        if (c.exists) script.push_back(alt_y);
+        if (c.exists) script.push_back(alt('y'));
         script.push_back(key::esc);
-        keys(script, c.exists ? alt_y : key::enter, c.device_error);
+        keys(script, c.exists ? alt('y') : key::enter, c.device_error);
         if (c.write_error != 0) inject_write_failure(c.write_error);
         saveas_file();
         EXPECT_TRUE(shown(c.message));
@@ -468,7 +452,7 @@ TEST_F(FileCommandsTest, SaveWritesTheFileThatWasOpened) {
         tree.file("CASE/NEW/CASE/" + std::string(c.host).substr(5), "in the way");
         ASSERT_EQ(dos_chdir("D:\\CASE\\NEW"), dos_ok);
         fill_tables();
-        keys({alt_y});
+        keys({alt('y')});
         save_file();
         EXPECT_EQ(tree.read(c.host), format_table_file());
         for (const char* other : {"CASE/UPPER.TXT", "CASE/UPPER.txt", "CASE/Upper.Txt", "CASE/upper.txt"}) {
@@ -489,9 +473,9 @@ TEST_F(FileCommandsTest, SaveWritesTheFileThatWasOpened) {
 // named, when the save fails. Run as an ordinary user, for whom the
 // folder's permissions hold.
 TEST_F(FileCommandsTest, AFileInAFolderWeMayNotWriteIsSavedInPlace) {
-    test::temporary_home home;
+    temporary_home home;
     tree.file("LOCKED/hf.txt", good_file);
-    const uid_t user = test::ordinary_user();
+    const uid_t user = ordinary_user();
     for (const std::filesystem::path& path :
          {tree.root(), tree.path("LOCKED"), tree.path("LOCKED/hf.txt"), std::filesystem::path(home.path())})
         ASSERT_EQ(::chown(path.c_str(), user, user), 0) << path;
@@ -510,12 +494,12 @@ TEST_F(FileCommandsTest, AFileInAFolderWeMayNotWriteIsSavedInPlace) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(home.path() + "rescue");
         std::ofstream(tree.path("LOCKED/hf.txt"), std::ios::binary) << good_file;
-        const test::child_outcome done = test::run_in_child([&] {
-            if (!test::become_ordinary_user()) return std::string("not an ordinary user");
+        const child_outcome done = run_in_child([&] {
+            if (!become_ordinary_user()) return std::string("not an ordinary user");
             keys({});
             open_file("D:\\LOCKED\\HF.TXT");
             fill_tables();
-            keys({alt_y, key::esc, key::esc});
+            keys({alt('y'), key::esc, key::esc});
             if (c.failure != 0) inject_write_failure(c.failure);
             save_file();
             std::string told;
@@ -579,7 +563,7 @@ TEST_F(FileCommandsTest, ATableSavedAndOpenedBackIsUnchanged) {
     const std::string saved = tables();
     keys(typing("round.txt") + std::vector<key_code>{key::enter});
     saveas_file();
-    reset_tables();
+    blank_tables();
     keys({});
     open_file("round.txt");
     EXPECT_EQ(tables(), saved);

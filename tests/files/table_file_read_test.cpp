@@ -7,15 +7,8 @@
 #include "files/table_text.h"
 #include "tables/channel_table.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
-
-using test::band_header;
-using test::call_header;
-using test::channel_header;
-using test::join;
-using test::table_text;
-using test::tables_are_blank;
 
 const std::string not_table = not_a_table_file;
 
@@ -29,7 +22,7 @@ const std::string channel_5 = "  005   \xB3 021.3000 \xB3 021.3000 \xB3  AM   \x
 
 class TableFileReader : public testing::Test {
 protected:
-    void SetUp() override { test::reset_tables(); }
+    void SetUp() override { blank_tables(); }
 };
 
 // ---------------------------------------------------------------------------
@@ -88,7 +81,7 @@ void PrintTo(const fault_case& c, std::ostream* os) { *os << c.name; }
 
 class TableFileFaults : public testing::TestWithParam<fault_case> {
 protected:
-    void SetUp() override { test::reset_tables(); }
+    void SetUp() override { blank_tables(); }
 };
 
 TEST_P(TableFileFaults, ReportsTheFirstFaultAndLeavesTablesBlank) {
@@ -319,7 +312,7 @@ TEST_F(TableFileReader, LineEndsAndCtrlZReadAlike) {
     };
     for (const std::string& text : variants) {
         SCOPED_TRACE(testing::PrintToString(text));
-        test::reset_tables();
+        blank_tables();
         ASSERT_EQ(read_table_file(text), "");
         EXPECT_EQ(channel_list, channels);
         EXPECT_EQ(call_list, calls);
@@ -335,4 +328,4 @@ TEST(TableFileDiagnostic, FillsInTheLineNumberWithinEightyCharacters) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

@@ -12,23 +12,19 @@
 #include "files/table_file.h"
 #include "files/table_text.h"
 #include "platform/file_io.h"
+#include "support/scratch.h"
 #include "tables/channel_table.h"
 #include "tables/frequency.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
-
-using test::band_header;
-using test::call_header;
-using test::channel_header;
-using test::join;
 
 const std::string seven_lines = join({"QM-358", "", call_header, "", band_header, "", channel_header}, "\r\n");
 
 // Every row filled with a different value except every seventh channel,
 // which stays blank; frequencies reach both ends of the range.
 void fill_tables() {
-    test::reset_tables();
+    blank_tables();
     merge_call(call_list[0], "999.9999", "000.0000", 3, 2);
     for (int i = 0; i < band_count; ++i) {
         auto n = static_cast<unsigned>(i);
@@ -44,7 +40,7 @@ void fill_tables() {
 
 class TableFileWriter : public testing::Test {
 protected:
-    void SetUp() override { test::reset_tables(); }
+    void SetUp() override { blank_tables(); }
 };
 
 TEST_F(TableFileWriter, BlankTablesAreTheSevenFixedLines) {
@@ -88,7 +84,7 @@ TEST_F(TableFileWriter, FullTablesReadBackUnchanged) {
 TEST_F(TableFileWriter, BlankTablesReadBackBlank) {
     channel_list[3] = "  003   \xB3 014.2000 \xB3 014.2500 \xB3 USB   \xB3  LOW";
     EXPECT_EQ(read_table_file(seven_lines), "");
-    EXPECT_TRUE(test::tables_are_blank());
+    EXPECT_TRUE(tables_are_blank());
 }
 
 // ---------------------------------------------------------------------------
@@ -106,17 +102,8 @@ void write_contents(const std::filesystem::path& path, const std::string& text) 
 class TableFileSave : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = testing::TempDir() + "eep_table_file_XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        dir_ = name.data();
         fill_tables();
         is_saved = 0;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
     }
 
     std::vector<std::string> entries() const {
@@ -125,12 +112,13 @@ protected:
         return names;
     }
 
-    std::filesystem::path dir_;
+    temporary_directory scratch_{"eep_table_file"};
+    std::filesystem::path dir_ = scratch_.plain_path();
 };
 
 TEST_F(TableFileSave, WritesTheTablesAndMarksThemSaved) {
     const auto path = dir_ / "HF.TXT";
-    EXPECT_EQ(save_table_file(path), "");
+    EXPECT_TRUE(save_table_file(path).ok());
     EXPECT_EQ(file_contents(path), format_table_file());
     EXPECT_EQ(is_saved, 1);
     EXPECT_EQ(entries(), std::vector<std::string>{"HF.TXT"});
@@ -142,8 +130,10 @@ TEST_F(TableFileSave, FailedWriteLeavesTheOldFileWhole) {
     write_contents(path, old_text);
 
     inject_write_failure(ENOSPC);
-    EXPECT_EQ(save_table_file(path), write_failed);
-    EXPECT_FALSE(save_reason.empty());
+    const save_outcome saved = save_table_file(path);
+    EXPECT_FALSE(saved.ok());
+    EXPECT_STREQ(save_failure_message(saved), write_failed);
+    EXPECT_FALSE(saved.reason().empty());
     EXPECT_EQ(file_contents(path), old_text);
     EXPECT_EQ(is_saved, 0);
     EXPECT_EQ(entries(), std::vector<std::string>{"HF.TXT"});  // no temporary file left behind
@@ -154,7 +144,7 @@ TEST_F(TableFileSave, KeepsTheFilesPermissions) {
     write_contents(path, "old");
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
 
-    ASSERT_EQ(save_table_file(path), "");
+    ASSERT_TRUE(save_table_file(path).ok());
     struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -162,8 +152,10 @@ TEST_F(TableFileSave, KeepsTheFilesPermissions) {
 }
 
 TEST_F(TableFileSave, MissingDirectoryCannotBeOpened) {
-    EXPECT_EQ(save_table_file(dir_ / "NO_SUCH_DIR" / "HF.TXT"), "Cannot Open File For Output");
-    EXPECT_FALSE(save_reason.empty());
+    const save_outcome saved = save_table_file(dir_ / "NO_SUCH_DIR" / "HF.TXT");
+    EXPECT_FALSE(saved.ok());
+    EXPECT_STREQ(save_failure_message(saved), "Cannot Open File For Output");
+    EXPECT_FALSE(saved.reason().empty());
     EXPECT_EQ(is_saved, 0);
 }
 
@@ -183,4 +175,4 @@ TEST_F(TableFileSave, SaveItUsesTheCurrentFileName) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

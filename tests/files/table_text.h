@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/fresh_state.h"
 #include "tables/channel_table.h"
 
 namespace eep::test {
@@ -36,12 +37,6 @@ inline std::string table_text(std::initializer_list<std::string_view> call_rows,
     text += join({"", channel_header});
     text += join(channel_rows);
     return text;
-}
-
-inline void reset_tables() {
-    new_channel_list();
-    new_call_list();
-    new_band_list();
 }
 
 inline bool tables_are_blank() {

@@ -3,8 +3,6 @@
 // fuzzer records the input) when a property of the code under test breaks.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +10,8 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+
+#include "support/scratch.h"
 
 namespace eep::fuzz {
 
@@ -30,18 +30,6 @@ inline std::string_view bytes(const std::uint8_t* data, std::size_t size) {
 // A directory made once per process and removed when it ends normally.
 class scratch_dir {
 public:
-    scratch_dir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "eep-fuzz-XXXXXX").string();
-        check(::mkdtemp(pattern.data()) != nullptr, "mkdtemp");
-        path_ = pattern;
-    }
-    ~scratch_dir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    scratch_dir(const scratch_dir&) = delete;
-    scratch_dir& operator=(const scratch_dir&) = delete;
-
     const std::filesystem::path& path() const { return path_; }
     std::string file(std::string_view name) const { return (path_ / name).string(); }
 
@@ -56,7 +44,8 @@ public:
     }
 
 private:
-    std::filesystem::path path_;
+    test::temporary_directory dir_{"eep-fuzz"};
+    std::filesystem::path path_ = dir_.plain_path();
 };
 
 }  // namespace eep::fuzz

@@ -19,13 +19,15 @@
 
 #include "cua/dialog.h"
 #include "cua/screen.h"
-#include "cua/screen_text.h"
 #include "help/misc_help.h"
 #include "platform/dos_fs.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
+#include "support/fresh_state.h"
+#include "support/keys.h"
 #include "support/recorders.h"
 #include "support/scratch.h"
+#include "support/screen_text.h"
 
 namespace eep::test {
 
@@ -56,18 +58,11 @@ inline char letter_of(std::uint8_t attr) {
     return '?';
 }
 
-// n cells of row y from column x of a photograph or of the live screen.
-inline std::string text(const screen_cells& cells, int y, int x, int n) {
-    std::string s;
-    for (int i = x; i < x + n; ++i) s += static_cast<char>(cells[y * screen_columns + i].ch);
-    return s;
-}
+// n cells of row y from column x of a photograph or of the live screen, as
+// colour letters.
 inline std::string attrs(const screen_cells& cells, int y, int x, int n) {
-    std::string s;
-    for (int i = x; i < x + n; ++i) s += letter_of(cells[y * screen_columns + i].attr);
-    return s;
+    return attr_letters(cells, y, x, n, letter_of);
 }
-inline std::string text(int y, int x, int n) { return text(video_buffer, y, x, n); }
 inline std::string attrs(int y, int x, int n) { return attrs(video_buffer, y, x, n); }
 // The page part of a row (columns 1-78) without the blanks after the text.
 inline std::string page_row(const screen_cells& cells, int y) {
@@ -81,22 +76,17 @@ inline std::string heading(const std::string& name, const std::string& title = "
     return "\f" + name + (title.empty() ? "" : " " + title) + "\n";
 }
 
-class help_test : public ::testing::Test {
+// Starts from a fresh help system (fresh_state.h) and leaves one behind.
+class help_test : public fresh_help_test {
 protected:
     void SetUp() override {
+        fresh_help_test::SetUp();
         dos_fs_reset();
-        init_tcua(0, 1);
         exploding_boxes = 0;
         beep_errors = 0;
         for (const named_colour& colour : help_colours) color_data.*colour.field = colour.attr;
         clear_screen(backdrop_char, background);
-        previous_keyboard_ = set_keyboard(&keyboard);
-    }
-    void TearDown() override {
-        set_keyboard(previous_keyboard_);
-        destroy_link_chain(start_link);
-        start_link = end_link = nullptr;
-        unload_help_global_file();
+        set_keyboard(&keyboard);
     }
 
     // Starts a new script, forgetting the photographs of the last one.
@@ -108,30 +98,6 @@ protected:
 
     temporary_directory dir{"eep-help"};
     recording_keyboard keyboard;
-
-private:
-    keyboard_device* previous_keyboard_ = nullptr;
 };
-
-// Runs the test body with the process in another working directory.
-class working_directory {
-public:
-    explicit working_directory(const std::string& path) : saved_(std::filesystem::current_path()) {
-        std::filesystem::current_path(path);
-    }
-    ~working_directory() {
-        std::error_code ignored;
-        std::filesystem::current_path(saved_, ignored);
-    }
-    working_directory(const working_directory&) = delete;
-    working_directory& operator=(const working_directory&) = delete;
-
-private:
-    std::filesystem::path saved_;
-};
-
-inline constexpr key_code typed(std::uint8_t scan, char ch) {
-    return static_cast<key_code>(scan << 8 | static_cast<std::uint8_t>(ch));
-}
 
 }  // namespace eep::test

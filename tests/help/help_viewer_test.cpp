@@ -9,20 +9,8 @@
 #include "help/misc_help.h"
 #include "help_fixture.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
-
-using test::attrs;
-using test::frame;
-using test::heading;
-using test::page_row;
-using test::text;
-
-constexpr key_code alt_s = 0x1F00;
-
-// A typed character as the keyboard gives it (the scan code does not matter
-// to the viewer or the field).
-constexpr key_code ch(char c) { return static_cast<key_code>(0x1E00 | static_cast<unsigned char>(c)); }
 
 std::string numbered_lines(int count, int first = 0) {
     std::string body;
@@ -69,10 +57,10 @@ const std::string app_help = contents_chapter +                                 
                              heading("PLAIN", "Plain | bars") + numbered_lines(100) +     //
                              long_chapter();
 
-class Viewer : public test::help_test {
+class Viewer : public help_test {
 protected:
     void SetUp() override {
-        test::help_test::SetUp();
+        help_test::SetUp();
         saved_help_file = help_file;
         help_file = dir.write("APP.HLP", app_help);
         dir.write("HYPE.HLP", heading("*", "Using help") + "How to use help.\n");
@@ -85,7 +73,7 @@ protected:
     }
     void TearDown() override {
         help_file = saved_help_file;
-        test::help_test::TearDown();
+        help_test::TearDown();
     }
 
     // Runs the viewer on link with the keys; every key must be used.
@@ -326,8 +314,8 @@ TEST_F(Viewer, TabAndArrowsMoveAmongTheLinks) {
         {key::tab, "4,1"},       {key::tab, "5,1"},       {key::tab, "6,1"},        {key::tab, "7,1"},
         {key::tab, "3,1"},       {key::shift_tab, "7,1"}, {key::left, "6,1"},       {key::grey_left, "5,1"},
         {key::right, "6,1"},     {key::grey_right, "7,1"}, {key::down, "7,1"},      {key::up, "6,1"},
-        {key::grey_up, "5,1"},   {key::grey_down, "6,1"}, {ch('s'), "4,1"},         {ch('F'), "3,1"},
-        {ch('f'), "3,1"},        {ch('z'), "3,1"},        {key::f4, "3,1"},         {key::esc, nullptr},
+        {key::grey_up, "5,1"},   {key::grey_down, "6,1"}, {typed('s'), "4,1"},         {typed('F'), "3,1"},
+        {typed('f'), "3,1"},        {typed('z'), "3,1"},        {key::f4, "3,1"},         {key::esc, nullptr},
     };
     script({});
     for (const auto& step : steps) keyboard.push(step.first);
@@ -446,7 +434,7 @@ TEST_F(Viewer, FunctionKeysOpenHelpOnHelpContentsAndIndex) {
 // ------------------------------------------------------------ search panel
 
 TEST_F(Viewer, TheSearchPanelFollowsTheTextTyped) {
-    run("LONG", {key::f6, ch('l'), ch('i'), ch('n'), ch('e'), ch(' '), ch('4'), ch('0'), key::enter, key::esc});
+    run("LONG", {key::f6, typed('l'), typed('i'), typed('n'), typed('e'), typed(' '), typed('4'), typed('0'), key::enter, key::esc});
     const frame& panel = at(1);
     EXPECT_NE(text(panel.cells, 8, 12, 54).find("SEARCH"), std::string::npos);
     EXPECT_EQ(text(panel.cells, 9, 13, 11), "Search For:");
@@ -461,7 +449,7 @@ TEST_F(Viewer, TheSearchPanelFollowsTheTextTyped) {
 }
 
 TEST_F(Viewer, TheSearchPanelRefusesSpecialCharacters) {
-    run("LONG", {key::f6, ch('5'), ch('0'), ch('%'), key::enter, key::space, key::tab, key::space, key::esc,
+    run("LONG", {key::f6, typed('5'), typed('0'), typed('%'), key::enter, key::space, key::tab, key::space, key::esc,
                  key::esc});
     const std::string refused = "Special characters %,^,! and @ are prohibited in search strings";
     EXPECT_TRUE(shows(at(5), refused)) << message(at(5));
@@ -471,7 +459,7 @@ TEST_F(Viewer, TheSearchPanelRefusesSpecialCharacters) {
 }
 
 TEST_F(Viewer, TheSearchPanelCancelledFollowsNothing) {
-    run("LONG", {key::f6, ch('x'), key::tab, key::tab, key::space, key::esc});
+    run("LONG", {key::f6, typed('x'), key::tab, key::tab, key::space, key::esc});
     EXPECT_EQ(focused(at(5)), "4,1") << "back on the page, the focus kept";
     EXPECT_TRUE(same_screen(at(0).cells, at(5).cells));
 }
@@ -492,7 +480,7 @@ TEST_F(Viewer, TheSearchPanelButtonsAndKeys) {
     const std::vector<std::pair<key_code, const char*>> steps = {
         {key::f6, "field"},         {key::tab, "ok"},           {key::right, "cancel"},    {key::grey_right, "help"},
         {key::down, "ok"},          {key::left, "help"},        {key::shift_tab, "cancel"}, {key::shift_tab, "ok"},
-        {key::shift_tab, "field"},  {key::shift_tab, "help"},   {alt_s, "field"},          {key::tab, "ok"},
+        {key::shift_tab, "field"},  {key::shift_tab, "help"},   {alt('s'), "field"},          {key::tab, "ok"},
         {key::grey_down, "cancel"}, {key::up, "ok"},            {key::grey_up, "help"},    {key::space, "elsewhere"},
         {key::esc, "help"},         {key::esc, "elsewhere"},    {key::esc, nullptr},
     };
@@ -580,7 +568,7 @@ TEST_F(Viewer, GlobalsAreReadForTheViewerAndTheCallersChainsComeBack) {
     global_list = &outer_definitions;
     start_link = end_link = &outer_link;
     {
-        test::working_directory here(dir.path);
+        working_directory here(dir.path);
         run("", {key::esc});
     }
     EXPECT_EQ(page_row(at(0).cells, 2), "Radio: QM-358 link");
@@ -595,11 +583,11 @@ TEST_F(Viewer, GlobalsAreReadForTheViewerAndTheCallersChainsComeBack) {
 TEST_F(Viewer, ADefinitionsFileMissingShowsNoValue) {
     help_file = dir.write("GLOBALS.HLP", heading("*", "Globals") + "[^G\"MODEL\"]\n");
     {
-        test::working_directory here(dir.path);
+        working_directory here(dir.path);
         run("", {key::esc});
     }
     EXPECT_EQ(page_row(at(0).cells, 2), "[]");
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

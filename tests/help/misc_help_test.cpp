@@ -9,11 +9,8 @@
 #include "help_fixture.h"
 #include "support/case_name.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
-
-using test::heading;
-using test::help_test;
 
 // ---------------------------------------------------------------- link texts
 
@@ -62,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "%" "1234567890123456789012345678901234567890123456789012345678901234567890123456789012345",
                   "X.HLP", "MENU",
                   "123456789012345678901234567890123456789012345678901234567890123456789012345678901"}),
-    [](const auto& info) { return test::case_name(info.param.what); });
+    [](const auto& info) { return case_name(info.param.what); });
 
 TEST(LinkTextLimits, AFilePathIsCutTo79Characters) {
     const std::string saved = help_file;
@@ -179,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                       search_case{"after a global without a name", "^G-8open", "open", 0},
                       search_case{"after an attribute code", "^1Open", "open", 0},
                       search_case{"longer than the line", "op", "open", std::nullopt}),
-    [](const auto& info) { return test::case_name(info.param.what); });
+    [](const auto& info) { return case_name(info.param.what); });
 
 TEST_F(ChapterLookup, TheWorkingIndicatorIsPutBack) {
     const std::string path = dir.write("W.HLP", heading("A") + "x\n");
@@ -195,7 +192,7 @@ class Globals : public help_test {
 protected:
     void load(const std::string& definitions) {
         dir.write("HELP.GLB", definitions);
-        test::working_directory here(dir.path);
+        working_directory here(dir.path);
         load_help_global_file();
     }
 };
@@ -230,7 +227,7 @@ TEST_F(Globals, DefinitionsAreNameTypeAndTheRestOfTheLine) {
 }
 
 TEST_F(Globals, AMissingFileMeansNoDefinitions) {
-    test::working_directory here(dir.path);
+    working_directory here(dir.path);
     load_help_global_file();
     EXPECT_EQ(global_list, nullptr);
 }
@@ -332,4 +329,4 @@ TEST(HelpStream, ACharacterGivenBackIsReadAgain) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

@@ -12,19 +12,14 @@
 #include "platform/process.h"
 #include "support/case_name.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
-
-using test::attrs;
-using test::heading;
-using test::page_row;
-using test::text;
 
 constexpr std::uint8_t text_attr = 0x1E;  // help_text_color of the fixture
 // Its colours swapped (yellow on blue becomes blue on brown), blinking.
 constexpr std::uint8_t marked = 0xE1;
 
-class Renderer : public test::help_test {
+class Renderer : public help_test {
 protected:
     // Writes a file whose chapter A holds body, and draws it from line top.
     void draw(const std::string& body, int top = 0) {
@@ -100,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         markup_case{"an @ in a link ends a line", "@T[ab@", "ab", "LLT"},
         markup_case{"a quick key mark ends a line", "@T[!", "", "T"},
         markup_case{"control bytes are cells", "a\x1B[2Jb", "a\x1B[2Jb", "TTTTTT"}),
-    [](const auto& info) { return test::case_name(info.param.what); });
+    [](const auto& info) { return case_name(info.param.what); });
 
 TEST_F(Renderer, AttributeBits) {
     struct bit_case {
@@ -146,7 +141,7 @@ TEST_F(Renderer, TabsStopEveryEightColumns) {
 TEST_F(Renderer, GlobalReferences) {
     dir.write("HELP.GLB", "V,S,ABC\n");
     {
-        test::working_directory here(dir.path);
+        working_directory here(dir.path);
         load_help_global_file();
     }
     struct global_case {
@@ -285,7 +280,7 @@ TEST_F(Renderer, ScrambledMarkupStaysInsideThePage) {
         for (int i = 0; i < size; ++i)
             body += alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
         body += "\n";
-        clear_screen(test::backdrop_char, test::background);
+        clear_screen(backdrop_char, background);
         draw(body);  // a form feed starting a line ends the chapter there
         for (int y = 0; y < screen_rows; ++y)
             for (int x = 0; x < screen_columns; ++x) {
@@ -407,4 +402,4 @@ TEST_F(SearchHit, AHitEndingInColumn78IsNotMarked) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

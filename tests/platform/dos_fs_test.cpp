@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch.h"
+
 namespace eep {
 namespace {
 
@@ -54,16 +56,9 @@ int recording_handler(int code, int allowed, std::string_view device) {
 class DosFs : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "eep-dosfs-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = fs::canonical(pattern).string();
-        saved_cwd = fs::current_path();
-        for (char letter = 'A'; letter <= 'Z'; ++letter) {
-            std::string name = std::string("EEP_DRIVE_") + letter;
-            if (const char* value = std::getenv(name.c_str())) saved_env.emplace_back(name, value);
-            ::unsetenv(name.c_str());
-        }
-        ::setenv("EEP_DRIVE_D", root.c_str(), 1);
+        for (char letter = 'A'; letter <= 'Z'; ++letter)
+            if (letter != 'D') drive_variables.emplace_back(std::string("EEP_DRIVE_") + letter, nullptr);
+        drive_variables.emplace_back("EEP_DRIVE_D", root);
         dos_fs_reset();
         previous_handler = set_critical_error_handler(nullptr);
         handler_calls.clear();
@@ -71,14 +66,7 @@ protected:
     }
 
     void TearDown() override {
-        fs::current_path(saved_cwd);
-        std::error_code error;
-        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, error);
-        fs::remove_all(root, error);
-        ::unsetenv("EEP_DRIVE_D");
-        ::unsetenv("EEP_DRIVE_E");
-        ::unsetenv("EEP_DRIVE_C");
-        for (const auto& [name, value] : saved_env) ::setenv(name.c_str(), value.c_str(), 1);
+        drive_variables.clear();
         dos_fs_reset();
         set_critical_error_handler(previous_handler);
     }
@@ -126,9 +114,11 @@ protected:
         return text;
     }
 
-    std::string root;
-    fs::path saved_cwd;
-    std::vector<std::pair<std::string, std::string>> saved_env;
+    test::temporary_directory dir{"eep-dosfs"};
+    const std::string root = fs::canonical(dir.path).string();
+    const fs::path saved_cwd = fs::current_path();
+    test::working_directory cwd_kept{saved_cwd};
+    std::deque<test::scoped_env> drive_variables;
     critical_error_handler previous_handler = nullptr;
 };
 
@@ -360,7 +350,7 @@ TEST_F(DosFs, EveryFileIsListedAndFoundByItsDosName) {
         SCOPED_TRACE(f.dos);
         EXPECT_EQ(dos_to_host(f.dos), host(f.host));
         std::string data;
-        EXPECT_TRUE(dos_read_file(f.dos, data).ok);
+        EXPECT_TRUE(dos_read_file(f.dos, data).ok());
         EXPECT_EQ(data, f.contents);
         ASSERT_TRUE(dos_write_file(f.dos, f.contents + "+").ok());
         EXPECT_EQ(contents(f.host), f.contents + "+");
@@ -638,17 +628,17 @@ TEST_F(DosFs, ReadingFindsTheFileAndReadsNothingButFiles) {
     make_dir("Radio");
     ASSERT_EQ(::mkfifo(host("pipe").c_str(), 0600), 0);
     std::string data;
-    read_status status = dos_read_file("D:\\CHAN.TXT", data);
-    EXPECT_TRUE(status.ok);
+    outcome status = dos_read_file("D:\\CHAN.TXT", data);
+    EXPECT_TRUE(status.ok());
     EXPECT_EQ(data, "QM-358\r\n");
 
-    EXPECT_FALSE(dos_read_file("D:\\NONE.TXT", data).ok);
-    EXPECT_EQ(dos_read_file("D:\\RADIO", data).reason, std::strerror(EISDIR));
+    EXPECT_FALSE(dos_read_file("D:\\NONE.TXT", data).ok());
+    EXPECT_EQ(dos_read_file("D:\\RADIO", data).reason(), std::strerror(EISDIR));
     // A pipe from a directory list would wait for a writer for ever.
-    read_status pipe = dos_read_file("D:\\PIPE", data);
-    EXPECT_FALSE(pipe.ok);
-    EXPECT_FALSE(pipe.reason.empty());
-    EXPECT_FALSE(dos_read_file("D:\\..\\X", data).ok);
+    outcome pipe = dos_read_file("D:\\PIPE", data);
+    EXPECT_FALSE(pipe.ok());
+    EXPECT_FALSE(pipe.reason().empty());
+    EXPECT_FALSE(dos_read_file("D:\\..\\X", data).ok());
 }
 
 TEST_F(DosFs, WritingCreatesANewFileInLowerCase) {
@@ -741,7 +731,7 @@ std::vector<service> services() {
     return {
         {"findfirst", false, [] { dos_find f; return dos_findfirst("D:\\*.*", f, 0x37) == dos_ok; }},
         {"file exists", false, [] { return dos_file_exists("D:\\HF.TXT"); }},
-        {"read", false, [] { std::string data; return dos_read_file("D:\\HF.TXT", data).ok; }},
+        {"read", false, [] { std::string data; return dos_read_file("D:\\HF.TXT", data).ok(); }},
         {"chdir", false, [] { return dos_chdir("D:\\RADIO") == dos_ok; }},
         {"free space", false, [] { return dos_disk_free(drive_d).has_value(); }},
         {"write", true, [] { return dos_write_file("D:\\HF.TXT", "new").ok(); }},
@@ -786,16 +776,16 @@ TEST_F(DosFs, DeviceErrorsAskTheHandlerRetryRepeatsCancelFails) {
 TEST_F(DosFs, WithoutAHandlerADeviceErrorFails) {
     make_file("Hf.txt", "old");
     dos_inject_device_error(EROFS);
-    save_status status = dos_write_file("D:\\HF.TXT", "new");
+    save_outcome status = dos_write_file("D:\\HF.TXT", "new");
     EXPECT_EQ(status.failure, save_failure::cannot_create);
-    EXPECT_EQ(status.reason, std::strerror(EROFS));
+    EXPECT_EQ(status.reason(), std::strerror(EROFS));
     EXPECT_EQ(contents("Hf.txt"), "old");
 }
 
 TEST_F(DosFs, TheRequestsOwnFaultsDoNotAskTheHandler) {
     set_critical_error_handler(recording_handler);
     std::string data;
-    EXPECT_FALSE(dos_read_file("D:\\NONE.TXT", data).ok);
+    EXPECT_FALSE(dos_read_file("D:\\NONE.TXT", data).ok());
     EXPECT_FALSE(dos_file_exists("D:\\NONE.TXT"));
     EXPECT_EQ(dos_chdir("D:\\NONE"), dos_path_not_found);
     EXPECT_FALSE(dos_write_file("D:\\NODIR\\X.TXT", "x").ok());
@@ -808,9 +798,9 @@ TEST_F(DosFs, AWriteFaultWhileWritingLeavesTheOldFileWhole) {
 
     handler_answers = {critical_fail};
     inject_write_failure(EIO);
-    save_status failed = dos_write_file("D:\\HF.TXT", "new");
+    save_outcome failed = dos_write_file("D:\\HF.TXT", "new");
     EXPECT_EQ(failed.failure, save_failure::cannot_write);
-    EXPECT_EQ(failed.reason, std::strerror(EIO));
+    EXPECT_EQ(failed.reason(), std::strerror(EIO));
     EXPECT_EQ(contents("Hf.txt"), "old");
     ASSERT_EQ(handler_calls.size(), 1u);
     EXPECT_EQ(handler_calls[0].code, critical_write_fault);

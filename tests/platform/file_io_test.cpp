@@ -16,16 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_identity.h"
 #include "platform/process.h"
 #include "support/child.h"
 #include "support/scratch.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
 
 namespace fs = std::filesystem;
-using test::child_outcome;
-using test::run_in_child;
 
 std::string contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -41,8 +40,8 @@ std::vector<std::string> names_in(const std::string& folder) {
 }
 
 // "ok <size>" or the reason, as the child hands it back.
-std::string read_outcome(const read_status& status, const std::string& data) {
-    return status.ok ? "ok " + std::to_string(data.size()) : status.reason;
+std::string read_outcome(const outcome& status, const std::string& data) {
+    return status.ok() ? "ok " + std::to_string(data.size()) : status.reason();
 }
 
 // ---- reading ----
@@ -51,7 +50,7 @@ std::string read_outcome(const read_status& status, const std::string& data) {
 // pipe's writer, or reads a device without end, fails the test by the
 // deadline instead of hanging it or taking the memory.
 TEST(ReadWholeFile, OnlyRegularFilesOfBoundedSizeAreRead) {
-    test::temporary_directory dir;
+    temporary_directory dir;
     dir.write("table.txt", "QM-358\r\n");
     ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
     fs::create_directory(dir.file("folder"));
@@ -76,7 +75,7 @@ TEST(ReadWholeFile, OnlyRegularFilesOfBoundedSizeAreRead) {
         SCOPED_TRACE(c.path);
         const child_outcome done = run_in_child([&] {
             std::string data;
-            const read_status status = read_whole_file(c.path, data);
+            const outcome status = read_whole_file(c.path, data);
             return read_outcome(status, data);
         });
         ASSERT_TRUE(done.finished) << "the reader did not return";
@@ -85,8 +84,70 @@ TEST(ReadWholeFile, OnlyRegularFilesOfBoundedSizeAreRead) {
     }
 }
 
+// ---- folders ----
+
+// What each kind of entry counts as: a folder's listing and the two tests
+// of a name, links to files, folders and nowhere among them.
+TEST(Folders, ListingAndNamesTellLinksFromWhatTheyLeadTo) {
+    temporary_directory dir;
+    dir.write("file", "x");
+    fs::create_directory(dir.file("folder"));
+    fs::create_symlink(dir.file("file"), dir.file("file-link"));
+    fs::create_symlink(dir.file("folder"), dir.file("folder-link"));
+    fs::create_symlink(dir.file("missing"), dir.file("dangling-link"));
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+
+    auto listed = [&dir](links how) {
+        std::vector<std::string> names;
+        for (const folder_file& file : regular_files_in(dir.path, how)) names.push_back(file.name);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_EQ(listed(links::not_followed), std::vector<std::string>{"file"});
+    EXPECT_EQ(listed(links::followed), (std::vector<std::string>{"file", "file-link"}));
+
+    struct name_case {
+        const char* name;
+        bool taken;
+        bool exists;
+        bool folder;
+    };
+    const name_case cases[] = {
+        {"file", true, true, false},          {"folder", true, true, true},
+        {"file-link", true, true, false},     {"folder-link", true, true, true},
+        {"dangling-link", true, false, false}, {"pipe", true, true, false},
+        {"missing", false, false, false},
+    };
+    for (const name_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(name_taken(dir.file(c.name)), c.taken);
+        EXPECT_EQ(path_exists(dir.file(c.name)), c.exists);
+        EXPECT_EQ(is_folder(dir.file(c.name)), c.folder);
+    }
+}
+
+// A folder is made with the folders above it; where something else has its
+// name, the system's reason says why not. Removing a link leaves its file.
+TEST(Folders, AreMadeWithTheirParentsAndFilesRemovedOneByOne) {
+    temporary_directory dir;
+    const outcome made = make_folder(dir.file("a/b/c"));
+    EXPECT_TRUE(made.ok()) << made.reason();
+    EXPECT_TRUE(is_folder(dir.file("a/b/c")));
+    EXPECT_TRUE(make_folder(dir.file("a/b/c")).ok()) << "an existing folder is fine";
+    dir.write("in-the-way", "x");
+    const outcome refused = make_folder(dir.file("in-the-way/d"));
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(refused.reason(), std::strerror(ENOTDIR));
+
+    fs::create_symlink(dir.file("in-the-way"), dir.file("link"));
+    EXPECT_TRUE(remove_file(dir.file("link")));
+    EXPECT_FALSE(name_taken(dir.file("link")));
+    EXPECT_TRUE(path_exists(dir.file("in-the-way")));
+    EXPECT_FALSE(remove_file(dir.file("link")));
+}
+
 TEST(ReadStandardInput, ReadsToItsEndWithinTheLimit) {
-    test::temporary_directory dir;
+    temporary_directory dir;
     const std::string small = dir.write("small", "QM-358\r\n\r\n");
     struct input_case {
         const char* what;
@@ -103,7 +164,7 @@ TEST(ReadStandardInput, ReadsToItsEndWithinTheLimit) {
             const int fd = ::open(c.path.c_str(), O_RDONLY);
             if (fd < 0 || ::dup2(fd, STDIN_FILENO) < 0) return std::string("cannot set up standard input");
             std::string data;
-            const read_status status = read_standard_input(data);
+            const outcome status = read_standard_input(data);
             return read_outcome(status, data);
         });
         ASSERT_TRUE(done.finished);
@@ -128,7 +189,7 @@ TEST(ReadStandardInput, ReadsToItsEndWithinTheLimit) {
         ::close(link[0]);
         ::close(link[1]);
         std::string data;
-        const read_status status = read_standard_input(data);
+        const outcome status = read_standard_input(data);
         return read_outcome(status, data);
     });
     ASSERT_TRUE(piped.finished);
@@ -143,16 +204,16 @@ protected:
         inject_write_failure(0);
         inject_while_writing(nullptr);
     }
-    test::temporary_home home;
-    test::temporary_directory dir;
+    temporary_home home;
+    temporary_directory dir;
 };
 
 TEST_F(WriteFileSafely, ANewFileNeverReplacesOneThatAppearedMeanwhile) {
     const std::string target = dir.file("new.txt");
     inject_while_writing([&] { std::ofstream(target) << "theirs"; });
-    const save_status status = write_file_safely(target, "ours");
+    const save_outcome status = write_file_safely(target, "ours");
     EXPECT_EQ(status.failure, save_failure::cannot_create);
-    EXPECT_EQ(status.reason, std::strerror(EEXIST));
+    EXPECT_EQ(status.reason(), std::strerror(EEXIST));
     EXPECT_EQ(contents(target), "theirs");
     EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"new.txt"})) << "no temporary file is left";
 }
@@ -160,9 +221,9 @@ TEST_F(WriteFileSafely, ANewFileNeverReplacesOneThatAppearedMeanwhile) {
 TEST_F(WriteFileSafely, WhatIsNotARegularFileIsNeverReplaced) {
     const std::string pipe = dir.file("pipe");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    const save_status status = write_file_safely(pipe, "data");
+    const save_outcome status = write_file_safely(pipe, "data");
     EXPECT_EQ(status.failure, save_failure::cannot_create);
-    EXPECT_EQ(status.reason, not_a_regular_file);
+    EXPECT_EQ(status.reason(), not_a_regular_file);
     EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
@@ -222,7 +283,7 @@ TEST_F(WriteFileSafely, AFileInAFolderWeMayNotWriteIsWrittenInPlace) {
         {"disk full midway", ENOSPC, true, save_failure::cannot_write, "old", true},
         {"no rescue folder", 0, false, save_failure::cannot_create, "old", false},
     };
-    const uid_t user = test::ordinary_user();
+    const uid_t user = ordinary_user();
     for (const place_case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(folder);
@@ -236,10 +297,10 @@ TEST_F(WriteFileSafely, AFileInAFolderWeMayNotWriteIsWrittenInPlace) {
         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
         fs::permissions(home.path(), c.rescue_possible ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_exec);
         const child_outcome done = run_in_child([&] {
-            if (!test::become_ordinary_user()) return std::string("cannot become an ordinary user");
+            if (!become_ordinary_user()) return std::string("cannot become an ordinary user");
             if (c.failure != 0) inject_write_failure(c.failure);
-            const save_status status = write_file_safely(target, "new contents");
-            return std::to_string(static_cast<int>(status.failure)) + "|" + status.reason + "|" + status.rescue_copy;
+            const save_outcome status = write_file_safely(target, "new contents");
+            return std::to_string(static_cast<int>(status.failure)) + "|" + status.reason() + "|" + status.rescue_copy;
         });
         fs::permissions(folder, fs::perms::owner_all);
         fs::permissions(home.path(), fs::perms::owner_all);
@@ -264,4 +325,4 @@ TEST_F(WriteFileSafely, AFileInAFolderWeMayNotWriteIsWrittenInPlace) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

@@ -10,10 +10,8 @@
 
 #include "support/scratch.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
-
-using test::scoped_env;
 
 std::string file_text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -88,7 +86,7 @@ class ComDevices : public ::testing::Test {
 protected:
     void write_ports_cfg(const std::string& text) { home.write("PORTS.CFG", text); }
 
-    test::temporary_directory home{"eep-ports"};
+    temporary_directory home{"eep-ports"};
     scoped_env eep_home{"EEP_HOME", home.path};
     scoped_env com1{"EEP_COM1", nullptr};
     scoped_env com2{"EEP_COM2", nullptr};
@@ -154,11 +152,11 @@ TEST_F(ComDevices, SavingMakesTheConfigurationDirectory) {
 // name) is not replaced: its other lines would be lost.
 TEST_F(ComDevices, WhatCannotBeReadIsNotReplaced) {
     std::filesystem::create_directory(home.file("PORTS.CFG"));
-    const save_status status = save_com_device(2, "/dev/ttyUSB0");
+    const save_outcome status = save_com_device(2, "/dev/ttyUSB0");
     EXPECT_FALSE(status.ok());
-    EXPECT_EQ(status.reason, "Is a directory");
+    EXPECT_EQ(status.reason(), "Is a directory");
     EXPECT_TRUE(std::filesystem::is_directory(home.file("PORTS.CFG")));
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

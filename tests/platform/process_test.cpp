@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/keys.h"
+
 namespace eep {
 namespace {
 
@@ -74,7 +76,7 @@ TEST_F(KeysAtASmallTerminal, OnlyTheQuitKeysEndTheProgramAndOnlyWithNothingLost)
         {"Ctrl-C with unsaved tables", key::ctrl_c, "unsaved", rescue_outcome::kept, 0, 1},
         {"Alt-X with unsaved tables", key::alt_x, "unsaved", rescue_outcome::kept, 0, 1},
         {"unsaved tables that cannot be kept", key::ctrl_c, "unsaved", rescue_outcome::lost, -1, 1},
-        {"a typed x", 0x2D78, "unsaved", rescue_outcome::kept, -1, 0},
+        {"a typed x", test::typed('x'), "unsaved", rescue_outcome::kept, -1, 0},
         {"Esc", key::esc, nullptr, rescue_outcome::kept, -1, 0},
         {"Enter", key::enter, nullptr, rescue_outcome::kept, -1, 0},
         {"F10", key::f10, nullptr, rescue_outcome::kept, -1, 0},

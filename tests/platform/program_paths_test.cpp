@@ -12,32 +12,18 @@
 
 #include "support/scratch.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-using test::scoped_env;
-
-class scratch_dir {
-public:
-    scratch_dir() {
-        std::string pattern = (fs::temp_directory_path() / "eep-paths-XXXXXX").string();
-        path = ::mkdtemp(pattern.data()) != nullptr ? pattern : "";
-    }
-    ~scratch_dir() {
-        std::error_code error;
-        if (!path.empty()) fs::remove_all(path, error);
-    }
-    std::string path;
-};
 
 std::string test_program_dir() { return fs::canonical("/proc/self/exe").parent_path().string() + "/"; }
 
 TEST(ProgramPaths, ProgramDirIsTheExecutablesDirectoryNotTheCurrentOne) {
-    scratch_dir elsewhere;
+    temporary_directory elsewhere{"eep-paths"};
     const fs::path before = fs::current_path();
-    fs::current_path(elsewhere.path);
+    fs::current_path(elsewhere.plain_path());
     const std::string dir = program_dir();
     fs::current_path(before);
     EXPECT_EQ(dir, test_program_dir());
@@ -95,19 +81,19 @@ TEST(ProgramPaths, HelpDirChoice) {
 }
 
 TEST(ProgramPaths, HelpFilesByNameSettingsInTheConfigDir) {
-    scratch_dir home;
-    scoped_env env("EEP_HOME", home.path.c_str());
+    temporary_directory home{"eep-paths"};
+    scoped_env env("EEP_HOME", home.plain_path().c_str());
     const std::string help_dir = help_dir_for(test_program_dir(), runs_from_build_tree(), "QELMR358.HLP",
                                               [](const std::string& path) { return fs::exists(path); });
     EXPECT_EQ(default_dir("QELMR358.HLP"), help_dir + "QELMR358.HLP");
     EXPECT_EQ(default_dir("hype.hlp").substr(0, help_dir.size()), help_dir) << "any case of .HLP is a help file";
-    EXPECT_EQ(default_dir("EEP.CFG"), home.path + "/EEP.CFG");
-    EXPECT_EQ(default_dir("HLP"), home.path + "/HLP");
+    EXPECT_EQ(default_dir("EEP.CFG"), home.plain_path() + "/EEP.CFG");
+    EXPECT_EQ(default_dir("HLP"), home.plain_path() + "/HLP");
 }
 
 TEST(ProgramPaths, EnsureConfigDirCreatesMissingParents) {
-    scratch_dir home;
-    const std::string nested = home.path + "/a/b";
+    temporary_directory home{"eep-paths"};
+    const std::string nested = home.plain_path() + "/a/b";
     scoped_env env("EEP_HOME", nested.c_str());
     ASSERT_FALSE(fs::exists(nested));
     EXPECT_TRUE(ensure_config_dir());
@@ -116,12 +102,12 @@ TEST(ProgramPaths, EnsureConfigDirCreatesMissingParents) {
 }
 
 TEST(ProgramPaths, EnsureConfigDirFailsWhereAFileIsInTheWay) {
-    scratch_dir home;
-    const std::string blocked = home.path + "/file/eep";
-    std::ofstream(home.path + "/file") << "in the way";
+    temporary_directory home{"eep-paths"};
+    const std::string blocked = home.plain_path() + "/file/eep";
+    std::ofstream(home.plain_path() + "/file") << "in the way";
     scoped_env env("EEP_HOME", blocked.c_str());
     EXPECT_FALSE(ensure_config_dir());
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

@@ -8,10 +8,8 @@
 
 #include "support/device_tree.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
-
-using test::device_tree;
 
 std::vector<std::string> names_of(const std::vector<serial_device_info>& devices) {
     std::vector<std::string> names;
@@ -137,4 +135,4 @@ TEST(SerialDevicesNone, AnEmptyTreeOrNoTreeAtAllHasNoDevices) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

@@ -1,4 +1,4 @@
-#include "platform/serial_port.h"
+#include "platform/serial_tty.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +22,12 @@
 #include "platform/serial_driver.h"
 #include "support/scratch.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
 
 using bytes = std::vector<std::uint8_t>;
 using clock_type = std::chrono::steady_clock;
 
-using test::scoped_env;
 
 long elapsed_ms(clock_type::time_point since) {
     return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(clock_type::now() - since).count());
@@ -86,9 +85,9 @@ public:
 class SerialPort : public ::testing::Test {
 protected:
     std::unique_ptr<serial_port> open_port() {
-        serial_open_error error;
-        auto port = serial_port::open(pty.slave_path, error);
-        EXPECT_TRUE(port) << error.reason;
+        std::unique_ptr<serial_port> port;
+        const port_outcome opening = serial_port::open(pty.slave_path, port);
+        EXPECT_TRUE(port) << opening.reason();
         return port;
     }
 
@@ -226,21 +225,22 @@ TEST_F(SerialPort, PortIsExclusiveUntilClosed) {
     ASSERT_EQ(::ioctl(pty.slave, TIOCGEXCL, &exclusive), 0);
     EXPECT_EQ(exclusive, 1);
 
-    serial_open_error error;
-    EXPECT_EQ(serial_port::open(pty.slave_path, error), nullptr);
-    EXPECT_EQ(error.error, EBUSY);
-    EXPECT_EQ(error.reason, "In use by another program");
+    std::unique_ptr<serial_port> second;
+    const port_outcome refused = serial_port::open(pty.slave_path, second);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_EQ(refused.error, EBUSY);
+    EXPECT_EQ(refused.reason(), "In use by another program");
 
     first.reset();
     ASSERT_EQ(::ioctl(pty.slave, TIOCGEXCL, &exclusive), 0);
     EXPECT_EQ(exclusive, 0);
-    EXPECT_NE(serial_port::open(pty.slave_path, error), nullptr);
+    serial_port::open(pty.slave_path, second);
+    EXPECT_NE(second, nullptr);
 }
 
 TEST(SerialPortOpen, FailuresSayWhy) {
-    const std::string file =
-        (std::filesystem::temp_directory_path() / ("eep-not-a-tty-" + std::to_string(::getpid()))).string();
-    std::fclose(std::fopen(file.c_str(), "w"));
+    const temporary_directory dir{"eep-not-a-tty"};
+    const std::string file = dir.write("plain-file", "");
     struct open_case {
         std::string device;
         int error;
@@ -253,13 +253,13 @@ TEST(SerialPortOpen, FailuresSayWhy) {
     };
     for (const open_case& c : cases) {
         SCOPED_TRACE(c.device);
-        serial_open_error error;
-        EXPECT_EQ(serial_port::open(c.device, error), nullptr);
-        EXPECT_EQ(error.error, c.error);
-        EXPECT_EQ(error.reason, c.reason);
-        EXPECT_EQ(error.group, "");
+        std::unique_ptr<serial_port> port;
+        const port_outcome opening = serial_port::open(c.device, port);
+        EXPECT_EQ(port, nullptr);
+        EXPECT_EQ(opening.error, c.error);
+        EXPECT_EQ(opening.reason(), c.reason);
+        EXPECT_EQ(opening.group, "");
     }
-    std::remove(file.c_str());
 }
 
 // --- Settings from the environment -----------------------------------------
@@ -454,4 +454,4 @@ TEST_F(LowLatency, UartTypeIsReported) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/terminal_writer.h"
+#include "support/scratch.h"
 
 namespace eep {
 namespace {
@@ -60,16 +61,9 @@ TEST(TerminalEnvironment, CapabilitiesFollowTermLocaleAndNoColor) {
 // Sets locale variables for one test and puts the old values back.
 class LocaleVariables : public testing::Test {
 protected:
-    void SetUp() override {
-        for (const char* name : names)
-            if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);
-    }
-    void TearDown() override {
-        for (const char* name : names) unsetenv(name);
-        for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
-    }
-    static constexpr const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
-    std::vector<std::pair<std::string, std::string>> saved_;
+    test::scoped_env lc_all{"LC_ALL", std::getenv("LC_ALL")};
+    test::scoped_env lc_ctype{"LC_CTYPE", std::getenv("LC_CTYPE")};
+    test::scoped_env lang{"LANG", std::getenv("LANG")};
 };
 
 TEST_F(LocaleVariables, LocaleComesFromTheFirstSetOfLcAllLcCtypeLang) {

@@ -9,12 +9,8 @@
 
 #include "platform/vt_model.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
-
-using test::vt_cell;
-using test::vt_model;
-using test::vt_pen;
 
 screen_cells filled(std::uint8_t ch = ' ', std::uint8_t attr = 0x07) {
     screen_cells cells;
@@ -596,4 +592,4 @@ TEST(TerminalModes, RestoreUndoesEveryModeTheProgramSets) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "radio/transfer_fixture.h"
+#include "support/transfer_fixture.h"
 
 namespace eep {
 namespace {
@@ -38,19 +38,20 @@ protected:
 
     std::unique_ptr<test::scoped_env> utc_ = std::make_unique<test::scoped_env>("TZ", "UTC0");
     test::temporary_home home;
+    std::string written;  // the path of the last backup
 };
 
 TEST_F(Backup, ImageIsSavedUnderItsTimeAndKind) {
     const memory_image image = image_with(0xA5);
-    backup_status status = save_backup(image, "read", moment);
-    ASSERT_TRUE(status.ok) << status.reason;
-    EXPECT_EQ(status.path, home.backups() + "QM358-20231114-221320-read.img");
-    EXPECT_EQ(test::file_contents(status.path), test::image_bytes(image));
+    const outcome status = save_backup(image, "read", moment, written);
+    ASSERT_TRUE(status.ok()) << status.reason();
+    EXPECT_EQ(written, home.backups() + "QM358-20231114-221320-read.img");
+    EXPECT_EQ(test::file_contents(written), test::image_bytes(image));
 }
 
 TEST_F(Backup, SameSecondKeepsBoth) {
-    ASSERT_TRUE(save_backup(image_with(1), "write", moment).ok);
-    ASSERT_TRUE(save_backup(image_with(2), "write", moment).ok);
+    ASSERT_TRUE(save_backup(image_with(1), "write", moment, written).ok());
+    ASSERT_TRUE(save_backup(image_with(2), "write", moment, written).ok());
     EXPECT_EQ(home.backup_names(), (std::vector<std::string>{"QM358-20231114-221320-write-2.img",
                                                              "QM358-20231114-221320-write.img"}));
     EXPECT_EQ(test::file_contents(home.backups() + "QM358-20231114-221320-write-2.img"),
@@ -63,7 +64,7 @@ TEST_F(Backup, OldestBeyondTwentyAreRemoved) {
     std::filesystem::create_directories(home.backups());
     for (const std::string& name : foreign) std::ofstream(home.backups() + name) << "keep";
     for (int i = 0; i < 25; ++i) {
-        ASSERT_TRUE(save_backup(image_with(static_cast<std::uint8_t>(i)), "read", moment + i * 61).ok);
+        ASSERT_TRUE(save_backup(image_with(static_cast<std::uint8_t>(i)), "read", moment + i * 61, written).ok());
     }
     std::vector<std::string> names = home.backup_names();
     for (const std::string& name : foreign) {
@@ -77,7 +78,8 @@ TEST_F(Backup, OldestBeyondTwentyAreRemoved) {
 
 // "-2" sorts before "." by name; the order must come from the number.
 TEST_F(Backup, SameSecondBackupsArePrunedInTheOrderTheyWereMade) {
-    for (int i = 0; i < 21; ++i) ASSERT_TRUE(save_backup(image_with(static_cast<std::uint8_t>(i)), "read", moment).ok);
+    for (int i = 0; i < 21; ++i)
+        ASSERT_TRUE(save_backup(image_with(static_cast<std::uint8_t>(i)), "read", moment, written).ok());
     std::vector<std::string> names = home.backup_names();
     ASSERT_EQ(names.size(), 20u);
     EXPECT_EQ(std::find(names.begin(), names.end(), "QM358-20231114-221320-read.img"), names.end());
@@ -122,9 +124,9 @@ TEST_F(Backup, PruningKeepsTheNewBackupAndGoesByTheFilesAges) {
             const timespec times[2] = {{old.modified, 0}, {old.modified, 0}};
             ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
         }
-        const backup_status status = save_backup(image_with(0x5A), "read", moment);
-        ASSERT_TRUE(status.ok) << status.reason;
-        EXPECT_EQ(test::file_contents(status.path), test::image_bytes(image_with(0x5A)));
+        const outcome status = save_backup(image_with(0x5A), "read", moment, written);
+        ASSERT_TRUE(status.ok()) << status.reason();
+        EXPECT_EQ(test::file_contents(written), test::image_bytes(image_with(0x5A)));
         const std::vector<std::string> names = home.backup_names();
         EXPECT_EQ(names.size(), static_cast<std::size_t>(backups_kept));
         EXPECT_EQ(std::find(names.begin(), names.end(), c.removed), names.end());
@@ -133,10 +135,10 @@ TEST_F(Backup, PruningKeepsTheNewBackupAndGoesByTheFilesAges) {
 
 TEST_F(Backup, FolderThatCannotBeMadeIsAFailureWithItsReason) {
     std::ofstream(home.path() + "backups") << "in the way";
-    backup_status status = save_backup(image_with(0), "write", moment);
-    EXPECT_FALSE(status.ok);
-    EXPECT_FALSE(status.reason.empty());
-    EXPECT_EQ(backup_failure_message(status), "Backup Not Saved ( " + status.reason + " )");
+    const outcome status = save_backup(image_with(0), "write", moment, written);
+    EXPECT_FALSE(status.ok());
+    EXPECT_FALSE(status.reason().empty());
+    EXPECT_EQ(backup_failure_message(status), "Backup Not Saved ( " + status.reason() + " )");
 }
 
 }  // namespace

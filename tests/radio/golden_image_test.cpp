@@ -7,27 +7,19 @@
 #include <optional>
 #include <string>
 
-#include "radio/golden_image.h"
 #include "radio/image_codec.h"
+#include "support/fresh_state.h"
+#include "support/golden_image.h"
 #include "tables/channel_table.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
-
-using test::golden_image;
-using test::image_differences;
 
 constexpr int lsb = 1, usb = 2, am = 3;
 constexpr int high = 1, low = 2;
 
 void set_channel(int n, const char* rev, const char* send, int mode, int power) {
     merge_channel(channel_list[static_cast<std::size_t>(n)], n, rev, send, mode, power);
-}
-
-void blank_tables() {
-    new_channel_list();
-    new_call_list();
-    new_band_list();
 }
 
 struct golden_case {
@@ -99,4 +91,4 @@ INSTANTIATE_TEST_SUITE_P(Files, GoldenImages, ::testing::ValuesIn(golden_cases),
                          [](const auto& info) { return std::string(info.param.file); });
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

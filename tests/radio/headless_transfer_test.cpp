@@ -10,16 +10,14 @@
 #include <string>
 
 #include "platform/interrupt.h"
-#include "radio/transfer_fixture.h"
+#include "support/transfer_fixture.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
-
-using test::box_fault;
 
 const port_choice usb_port{"", "/dev/ttyUSB0"};
 
-class Headless : public test::transfer_test {
+class Headless : public transfer_test {
 protected:
     void SetUp() override {
         transfer_test::SetUp();
@@ -66,7 +64,7 @@ TEST_F(Headless, WriteOnATerminalRedrawsOneBar) {
 TEST_F(Headless, ReadAsksForPttAndReplacesTheTables) {
     const memory_image image = encode_image();
     box.memory = image;
-    test::fill_other_tables();
+    fill_other_tables();
     box.press_ptt(4);
     ASSERT_TRUE(read());
     EXPECT_EQ(encode_image(), image);
@@ -74,7 +72,7 @@ TEST_F(Headless, ReadAsksForPttAndReplacesTheTables) {
     EXPECT_TRUE(text.starts_with("Press the PTT of your radio.\nReading PAGE 013 ...  10%\n")) << text;
     EXPECT_TRUE(text.ends_with("Reading PAGE 127 ... 100%\n")) << text;
     ASSERT_FALSE(backup.empty());
-    EXPECT_EQ(test::file_contents(backup), test::image_bytes(image));
+    EXPECT_EQ(file_contents(backup), image_bytes(image));
 }
 
 struct failure_case {
@@ -92,14 +90,14 @@ TEST_P(HeadlessFailure, EndsWithThePanelsMessage) {
     box.fault_page = 100;
     if (!c.writing) {
         box.memory = encode_image();
-        test::fill_other_tables();
+        fill_other_tables();
         box.press_ptt();
     }
-    const test::tables before = test::current_tables();
+    const tables before = current_tables();
     EXPECT_FALSE(c.writing ? write(progress_style::bar) : read(progress_style::bar));
     // Pages 0-99 went through; the bar's line is ended before the message.
     EXPECT_TRUE(err.str().ends_with(std::string("]  77%\neep: ") + c.message + "\n")) << err.str();
-    EXPECT_EQ(test::current_tables(), before);
+    EXPECT_EQ(current_tables(), before);
     EXPECT_TRUE(backup.empty());
 }
 
@@ -113,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Headless, PortThatCannotBeOpenedIsExplainedOnStderr) {
-    open_error = serial_open_error{EACCES, "Permission denied", "dialout"};
+    open_error = port_outcome::failed(EACCES, "Permission denied", "dialout");
     EXPECT_EQ(headless_write(com_port_choice(1), err, progress_style::lines), transfer_end::failed);
     EXPECT_EQ(err.str(),
               "eep: Cannot open COM1 (/dev/fake-com1): Permission denied\n"
@@ -152,13 +150,13 @@ protected:
 };
 
 TEST_F(HeadlessWait, ARadioThatNeverSendsEndsTheReadWithAMessage) {
-    test::fill_other_tables();
-    const test::tables before = test::current_tables();
+    fill_other_tables();
+    const tables before = current_tables();
     EXPECT_EQ(read_waiting(10), transfer_end::failed);
     EXPECT_EQ(err.str(),
               "Press the PTT of your radio.\n"
               "eep: no page came from the radio within 10 seconds; was its PTT pressed?\n");
-    EXPECT_EQ(test::current_tables(), before);
+    EXPECT_EQ(current_tables(), before);
     EXPECT_TRUE(home.backup_names().empty());
 }
 
@@ -172,7 +170,7 @@ class HeadlessWaitInTime : public HeadlessWait, public ::testing::WithParamInter
 
 TEST_P(HeadlessWaitInTime, PttPressedInTimeReadsTheRadio) {
     box.memory = encode_image();
-    test::fill_other_tables();
+    fill_other_tables();
     box.press_ptt(GetParam().idle_receives);
     EXPECT_EQ(read_waiting(GetParam().wait), transfer_end::done) << err.str();
     EXPECT_EQ(encode_image(), box.memory);
@@ -237,8 +235,8 @@ TEST_F(HeadlessInterrupt, CtrlCCutsAWaitForTheBoxShort) {
 
 TEST_F(HeadlessInterrupt, CtrlCDuringAReadLeavesTheTablesAndSaysNothing) {
     box.memory = encode_image();
-    test::fill_other_tables();
-    const test::tables before = test::current_tables();
+    fill_other_tables();
+    const tables before = current_tables();
     box.press_ptt();
     // Ctrl-C a few pages into the read: the clock is asked for every byte.
     int asked = 0;
@@ -249,10 +247,10 @@ TEST_F(HeadlessInterrupt, CtrlCDuringAReadLeavesTheTablesAndSaysNothing) {
     EXPECT_EQ(headless_read(usb_port, err, progress_style::lines, backup, {}, wait_time(10)),
               transfer_end::interrupted);
     set_wait_clock(nullptr);
-    EXPECT_EQ(test::current_tables(), before);
+    EXPECT_EQ(current_tables(), before);
     EXPECT_EQ(err.str().find("eep:"), std::string::npos) << err.str();
     EXPECT_TRUE(home.backup_names().empty());
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "support/fresh_state.h"
 #include "tables/channel_table.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
 
 using bytes = std::vector<std::uint8_t>;
@@ -52,9 +53,7 @@ void set_band(int n, const char* low, const char* high) {
 class ImageCodec : public ::testing::Test {
 protected:
     void SetUp() override {
-        new_channel_list();
-        new_call_list();
-        new_band_list();
+        blank_tables();
     }
 };
 
@@ -277,9 +276,7 @@ TEST_F(ImageCodec, FilledTablesSurviveTheRoundTrip) {
     memory_image image = encode_image();
     // Whatever the header holds, it is not read.
     std::fill(image.begin(), image.begin() + 16, 0xFF);
-    new_channel_list();
-    new_call_list();
-    new_band_list();
+    blank_tables();
     decode_image(image);
     EXPECT_EQ(channel_list, channels);
     EXPECT_EQ(call_list, call);
@@ -287,4 +284,4 @@ TEST_F(ImageCodec, FilledTablesSurviveTheRoundTrip) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

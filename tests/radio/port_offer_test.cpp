@@ -9,14 +9,11 @@
 
 #include "cua/help_hook.h"
 #include "radio/headless_transfer.h"
-#include "radio/transfer_fixture.h"
 #include "support/recorders.h"
+#include "support/transfer_fixture.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
-
-using test::device_tree;
-using test::scoped_env;
 
 const std::string ftdi_link = "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
 const std::string cp2102_link = "usb-Silicon_Labs_CP2102_USB_to_UART_Bridge_Controller_0001-if00-port0";
@@ -55,7 +52,7 @@ TEST(PortTrouble, OnlyADeviceThatIsNotThereCouldBeMendedByAnother) {
     };
     for (const error_case& c : cases) {
         SCOPED_TRACE(std::to_string(c.error) + " " + c.device);
-        EXPECT_EQ(trouble_opening({c.error, "", ""}, c.device), c.trouble);
+        EXPECT_EQ(trouble_opening(port_outcome::failed(c.error, ""), c.device), c.trouble);
     }
 }
 
@@ -144,11 +141,11 @@ protected:
         set_keyboard(previous_keyboard_);
         set_help_hook(previous_help_);
     }
-    std::string ports_cfg() const { return test::file_contents(home.file("PORTS.CFG")); }
+    std::string ports_cfg() const { return file_contents(home.file("PORTS.CFG")); }
 
-    test::temporary_home home;
+    temporary_home home;
     device_tree devices;
-    test::camera_keyboard keys;
+    camera_keyboard keys;
 
 private:
     keyboard_device* previous_keyboard_ = nullptr;
@@ -220,7 +217,7 @@ TEST_F(AdapterPanel, ASaveThatFailsIsSaidAndNothingIsKept) {
 // The screen program with COM1 on the built-in port unless a case says
 // otherwise; the user answers every panel with Enter, so an offer keeps
 // the first adapter.
-class OfferAfterTransfer : public test::transfer_test {
+class OfferAfterTransfer : public transfer_test {
 protected:
     void SetUp() override {
         transfer_test::SetUp();
@@ -229,17 +226,17 @@ protected:
 
     std::vector<std::string> panel_texts() const {
         std::vector<std::string> texts;
-        for (const test::screen_photo& photo : keys.panels) texts.push_back(screen_text(photo.rows));
+        for (const screen_photo& photo : keys.panels) texts.push_back(screen_text(photo.rows));
         return texts;
     }
-    std::string ports_cfg() const { return test::file_contents(home.file("PORTS.CFG")); }
+    std::string ports_cfg() const { return file_contents(home.file("PORTS.CFG")); }
 };
 
 struct screen_case {
     const char* name;
     transfer_direction direction;
     bool adapters;
-    std::optional<serial_open_error> open_error;
+    std::optional<port_outcome> open_error;
     bool no_uart = false;       // the port's driver reports UART type 0
     bool switched_off = false;  // nothing answers
     const char* com1_env = nullptr;
@@ -250,7 +247,7 @@ struct screen_case {
     bool offered = false;
 };
 
-const serial_open_error missing{ENOENT, "No such file or directory", ""};
+const port_outcome missing = port_outcome::failed(ENOENT, "No such file or directory");
 
 const screen_case screen_cases[] = {
     {"missing_port", transfer_direction::write, true, missing, false, false, nullptr, screen_case::nothing,
@@ -262,13 +259,13 @@ const screen_case screen_cases[] = {
      {"Cannot open COM1 (/dev/ttyS0): No serial port hardware", "USB SERIAL ADAPTERS"}, true},
     {"silent_port", transfer_direction::write, true, std::nullopt, false, true, nullptr, screen_case::nothing,
      {"Write Failed ( Time Out Error )", "USB SERIAL ADAPTERS"}, true},
-    {"permission", transfer_direction::write, true, serial_open_error{EACCES, "Permission denied", "dialout"},
+    {"permission", transfer_direction::write, true, port_outcome::failed(EACCES, "Permission denied", "dialout"),
      false, false, nullptr, screen_case::nothing,
      {"Cannot open COM1 (/dev/ttyS0): Permission denied", "Join group dialout to use the port, then log in again"}},
-    {"busy", transfer_direction::write, true, serial_open_error{EBUSY, "In use by another program", ""}, false, false,
+    {"busy", transfer_direction::write, true, port_outcome::failed(EBUSY, "In use by another program"), false, false,
      nullptr, screen_case::nothing, {"Cannot open COM1 (/dev/ttyS0): In use by another program"}},
     {"empty_port_that_cannot_be_opened", transfer_direction::write, true,
-     serial_open_error{EIO, "Input/output error", ""}, false, false, nullptr, screen_case::an_empty_port,
+     port_outcome::failed(EIO, "Input/output error"), false, false, nullptr, screen_case::an_empty_port,
      {"Input/output error", "USB SERIAL ADAPTERS"}, true},
     {"switched_off_box_on_an_adapter", transfer_direction::write, true, std::nullopt, false, true, nullptr,
      screen_case::the_adapter, {"Write Failed ( Time Out Error )"}},
@@ -300,7 +297,7 @@ TEST_P(OfferAfterTransferCase, MessagesThenTheOfferWhereItCanHelp) {
     if (c.no_uart) box.driver.uart_type = 0;
     box.switched_off = c.switched_off;
     if (c.direction == transfer_direction::read) box.press_ptt();
-    const test::tables before = test::current_tables();
+    const tables before = current_tables();
     const std::string ports_before = ports_cfg();
 
     c.direction == transfer_direction::write ? write_all() : read_all();
@@ -314,7 +311,7 @@ TEST_P(OfferAfterTransferCase, MessagesThenTheOfferWhereItCanHelp) {
         EXPECT_EQ(com_device(1), ftdi);
     }
     if (c.direction == transfer_direction::read) {
-        EXPECT_EQ(test::current_tables(), before);
+        EXPECT_EQ(current_tables(), before);
     }
 }
 
@@ -362,7 +359,7 @@ TEST_F(OfferOnStream, EachTroubleGetsItsHint) {
     struct stream_case {
         const char* name;
         bool adapters;
-        std::optional<serial_open_error> open_error;
+        std::optional<port_outcome> open_error;
         bool switched_off;
         bool no_uart;
         std::string last_line;
@@ -374,7 +371,7 @@ TEST_F(OfferOnStream, EachTroubleGetsItsHint) {
          "eep: give one with --port DEVICE; eep --ports lists every serial device"},
         {"nothing connected", false, missing, false, false, std::string("eep: ") + no_adapter_message},
         {"silent, nothing connected", false, std::nullopt, true, false, "eep: Write Failed ( Time Out Error )"},
-        {"permission", true, serial_open_error{EACCES, "Permission denied", "dialout"}, false, false,
+        {"permission", true, port_outcome::failed(EACCES, "Permission denied", "dialout"), false, false,
          "eep: Join group dialout to use the port, then log in again"},
     };
     for (const stream_case& c : cases) {
@@ -382,7 +379,7 @@ TEST_F(OfferOnStream, EachTroubleGetsItsHint) {
         device_tree own;
         if (c.adapters) add_two_adapters(own);
         open_error = c.open_error;
-        box = test::fake_pgm6{};
+        box = fake_pgm6{};
         box.switched_off = c.switched_off;
         if (c.no_uart) box.driver.uart_type = 0;
         err.str("");
@@ -405,4 +402,4 @@ TEST_F(OfferOnStream, DescriptionsAreMadePrintable) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

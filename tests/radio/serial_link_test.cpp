@@ -10,18 +10,15 @@
 #include <vector>
 
 #include "platform/keyboard.h"
-#include "radio/fake_box.h"
+#include "support/fake_box.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
 
-using test::fake_box;
-using test::wire_byte;
 using bytes = std::vector<std::uint8_t>;
 using wire = std::vector<wire_byte>;
 
 constexpr std::uint8_t untouched = 0xEE;
-constexpr key_code esc_key = 0x011B;
 
 wire operator+(wire a, const wire& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -68,7 +65,7 @@ public:
     bool key_waiting() override { return !consumed && box_.receive_count >= after_; }
     key_code read_key() override {
         consumed = true;
-        return esc_key;
+        return key::esc;
     }
     bool consumed = false;
 
@@ -290,7 +287,7 @@ TEST_F(SerialLink, KeyDuringAPageCancelsAfterTheByteInHand) {
 }
 
 TEST_F(SerialLink, KeyWaitingBeforeAPageIsReadAfterOneAttempt) {
-    keys.push(esc_key);
+    keys.push(key::esc);
     EXPECT_EQ(rev_sequence_2(buffer.data()), result_cancelled);
     EXPECT_EQ(keys.remaining(), 0u);
     EXPECT_EQ(box.receive_count, 1u);
@@ -299,7 +296,7 @@ TEST_F(SerialLink, KeyWaitingBeforeAPageIsReadAfterOneAttempt) {
 // The reply to a written page is not cancelled by the keyboard; the key is
 // left for the transfer to see between pages.
 TEST_F(SerialLink, ReplyIgnoresTheKeyboard) {
-    keys.push(esc_key);
+    keys.push(key::esc);
     box.reply(frame("0106"));
     EXPECT_EQ(rev_sequence_1(buffer.data()), result_ok);
     EXPECT_EQ(keys.remaining(), 1u);
@@ -313,4 +310,4 @@ TEST_F(SerialLink, SuccessiveFramesStartAfresh) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

@@ -17,13 +17,11 @@
 #include <vector>
 
 #include "radio/headless_transfer.h"
-#include "radio/transfer_fixture.h"
+#include "support/transfer_fixture.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
 
-using test::box_fault;
-using test::bytes;
 namespace fs = std::filesystem;
 
 const port_choice usb_port{"", "/dev/ttyUSB0"};
@@ -56,7 +54,7 @@ std::vector<std::string> trace_texts(const std::string& text) {
     return lines;
 }
 
-std::vector<std::string> read_trace(const std::string& path) { return trace_texts(test::file_contents(path)); }
+std::vector<std::string> read_trace(const std::string& path) { return trace_texts(file_contents(path)); }
 
 // The lines of bytes sent, each answered by the box with the same byte.
 std::vector<std::string> echoed(const bytes& sent) {
@@ -80,40 +78,15 @@ std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> 
     return all;
 }
 
-// --- Timestamps ------------------------------------------------------------
-
-struct timestamp_case {
-    const char* zone;
-    std::int64_t micros_since_epoch;
-    const char* text;
-};
-
-TEST(TraceTimestamp, IsLocalTimeToTheMicrosecond) {
-    const timestamp_case cases[] = {
-        {"UTC0", 1797093001123456, "2026-12-12 16:30:01.123456"},
-        {"UTC0", 1797093001000000, "2026-12-12 16:30:01.000000"},
-        {"UTC0", 946684799999999, "1999-12-31 23:59:59.999999"},
-        {"CET-1", 1797093001000007, "2026-12-12 17:30:01.000007"},
-    };
-    for (const timestamp_case& c : cases) {
-        SCOPED_TRACE(c.text);
-        test::scoped_env zone("TZ", c.zone);
-        ::tzset();
-        const std::chrono::system_clock::time_point time{std::chrono::microseconds(c.micros_since_epoch)};
-        EXPECT_EQ(trace_timestamp(time), c.text);
-    }
-    ::tzset();
-}
-
 // --- Transfers ---------------------------------------------------------------
 
-class Trace : public test::transfer_test {
+class Trace : public transfer_test {
 protected:
     void SetUp() override {
         transfer_test::SetUp();
         set_keyboard(nullptr);  // headless, as on the command line
         image = encode_image();
-        page0 = test::frame_of(test::page_message(image, 0));
+        page0 = frame_of(page_message(image, 0));
     }
 
     bool write(std::string_view trace_option) {
@@ -123,10 +96,10 @@ protected:
         return headless_read(usb_port, err, progress_style::lines, backup, trace_option) == transfer_end::done;
     }
 
-    test::temporary_directory dir;
+    temporary_directory dir;
     std::string path = dir.path + "trace.log";
-    test::scoped_env no_trace{"EEP_TRACE", ""};
-    test::scoped_env timeout{"EEP_SERIAL_TIMEOUT_MS", "250"};
+    scoped_env no_trace{"EEP_TRACE", ""};
+    scoped_env timeout{"EEP_SERIAL_TIMEOUT_MS", "250"};
     memory_image image{};
     bytes page0;
     std::ostringstream err;
@@ -165,7 +138,7 @@ TEST_F(Trace, ShortExchangesGiveOneLinePerByteAndMarkTimeouts) {
     for (const exchange_case& c : cases) {
         SCOPED_TRACE(c.name);
         std::remove(path.c_str());
-        box = test::fake_pgm6{};
+        box = fake_pgm6{};
         EXPECT_FALSE(c.run());
         EXPECT_EQ(read_trace(path), c.lines);
     }
@@ -186,7 +159,7 @@ TEST_F(Trace, EveryByteOfAWholeWriteIsTraced) {
 TEST_F(Trace, TransfersAppendAfterWhatIsThereAndFailedPortsAreNoted) {
     { std::ofstream(path) << "kept\n"; }
     ::mode_t old_mask = ::umask(022);
-    open_error = serial_open_error{EACCES, "Permission denied", "dialout"};
+    open_error = port_outcome::failed(EACCES, "Permission denied", "dialout");
     EXPECT_FALSE(write(path));
     ::umask(old_mask);
     open_error.reset();
@@ -194,7 +167,7 @@ TEST_F(Trace, TransfersAppendAfterWhatIsThereAndFailedPortsAreNoted) {
     box.fault_page = 0;
     EXPECT_FALSE(write(path));
 
-    const std::string text = test::file_contents(path);
+    const std::string text = file_contents(path);
     ASSERT_TRUE(text.starts_with("kept\n"));
     const std::vector<std::string> lines = trace_texts(text.substr(5));
     const std::vector<std::string> expected = joined(
@@ -226,7 +199,7 @@ TEST_F(Trace, TheDriversAnswerToLowLatencyIsNoted) {
     for (const driver_case& c : cases) {
         SCOPED_TRACE(c.name);
         std::remove(path.c_str());
-        box = test::fake_pgm6{};
+        box = fake_pgm6{};
         box.driver = c.facts;
         write(path);
         std::vector<std::string> lines = read_trace(path);
@@ -263,10 +236,10 @@ TEST_F(Trace, OptionOverridesTheEnvironmentAndNeitherMeansNoTrace) {
         SCOPED_TRACE(c.name);
         const std::string where = dir.path + c.name + "/";
         fs::create_directory(where);
-        test::scoped_env variable("EEP_TRACE", *c.environment ? where + c.environment : "");
+        scoped_env variable("EEP_TRACE", *c.environment ? where + c.environment : "");
         const std::string option = *c.option ? where + c.option : "";
         EXPECT_EQ(trace_file_choice(option), *c.traced ? where + c.traced : "");
-        box = test::fake_pgm6{};
+        box = fake_pgm6{};
         ASSERT_TRUE(write(option));
         std::vector<std::string> files;
         for (const auto& entry : fs::directory_iterator(where)) files.push_back(entry.path().filename());
@@ -290,7 +263,7 @@ TEST_F(Trace, UnopenableFileIsReportedAndTheTransferGoesOn) {
     };
     for (const unopenable_case& c : cases) {
         SCOPED_TRACE(c.name);
-        box = test::fake_pgm6{};
+        box = fake_pgm6{};
         err.str("");
         ASSERT_TRUE(write(c.path));
         EXPECT_EQ(box.memory, image);
@@ -302,17 +275,17 @@ TEST_F(Trace, UnopenableFileIsReportedAndTheTransferGoesOn) {
 
 // --- The Radio menu --------------------------------------------------------
 
-class MenuTrace : public test::transfer_test {
+class MenuTrace : public transfer_test {
 protected:
-    test::temporary_directory dir;
+    temporary_directory dir;
     std::string path = dir.path + "trace.log";
-    test::scoped_env timeout{"EEP_SERIAL_TIMEOUT_MS", ""};
+    scoped_env timeout{"EEP_SERIAL_TIMEOUT_MS", ""};
 };
 
 // The key that stops a read waiting for the radio reaches the port through
 // the trace, and the cut-short wait is told from a time-out.
 TEST_F(MenuTrace, EnvironmentTracesTheMenusAndAKeyStopIsMarked) {
-    test::scoped_env variable("EEP_TRACE", path);
+    scoped_env variable("EEP_TRACE", path);
     box.memory = encode_image();
     box.press_ptt(0, 5);
     keys.press_when = [&] { return box.slices_waited > 0; };
@@ -326,7 +299,7 @@ TEST_F(MenuTrace, EnvironmentTracesTheMenusAndAKeyStopIsMarked) {
 
 TEST_F(MenuTrace, UnopenableFileGetsAPanelThatFitsAndTheWriteGoesOn) {
     const std::string deep = dir.path + std::string(60, 'd') + "/trace.log";
-    test::scoped_env variable("EEP_TRACE", deep);
+    scoped_env variable("EEP_TRACE", deep);
     write_all();
     EXPECT_EQ(box.memory, encode_image());
     ASSERT_EQ(keys.panels.size(), 1u);
@@ -337,4 +310,4 @@ TEST_F(MenuTrace, UnopenableFileGetsAPanelThatFitsAndTheWriteGoesOn) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

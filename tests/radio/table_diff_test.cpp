@@ -7,16 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "support/fresh_state.h"
 #include "tables/channel_table.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
-
-void blank_tables() {
-    new_channel_list();
-    new_call_list();
-    new_band_list();
-}
 
 TEST(TableDiff, LinesComeInTableFileOrderWithTheirFields) {
     blank_tables();
@@ -68,4 +63,4 @@ TEST(TableDiff, TheRadioViewIsWhatAnImageGivesBack) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

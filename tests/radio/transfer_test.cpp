@@ -8,16 +8,11 @@
 #include <vector>
 
 #include "radio/serial_link.h"
-#include "radio/transfer_fixture.h"
+#include "support/transfer_fixture.h"
 #include "tables/undo.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
-
-using test::box_fault;
-using test::bytes;
-using test::fake_pgm6;
-using test::screen_photo;
 
 // The dialog on the screen: page line at (9, 23), percentage at (11, 51),
 // bar at (12, 22-55).
@@ -40,7 +35,7 @@ bool bar_keeps_its_colour(const screen_photo& photo) {
 bytes wire_of(const memory_image& image) {
     bytes wire;
     for (int page = 0; page < static_cast<int>(page_count); ++page) {
-        bytes frame = test::frame_of(test::page_message(image, page));
+        bytes frame = frame_of(page_message(image, page));
         wire.insert(wire.end(), frame.begin(), frame.end());
     }
     return wire;
@@ -48,24 +43,24 @@ bytes wire_of(const memory_image& image) {
 
 bytes acks(int count) {
     bytes wire;
-    for (int i = 0; i < count; ++i) wire.insert(wire.end(), test::ack_frame.begin(), test::ack_frame.end());
+    for (int i = 0; i < count; ++i) wire.insert(wire.end(), ack_frame.begin(), ack_frame.end());
     return wire;
 }
 
-class Transfer : public test::transfer_test {
+class Transfer : public transfer_test {
 protected:
     // The box holds the known tables' image; the program's tables are
     // others, so that a read shows whether it replaced them.
     memory_image radio_holds_known_tables() {
         box.memory = encode_image();
-        known = test::current_tables();
-        test::fill_other_tables();
-        before = test::current_tables();
+        known = current_tables();
+        fill_other_tables();
+        before = current_tables();
         return box.memory;
     }
 
-    test::tables known;
-    test::tables before;
+    tables known;
+    tables before;
 };
 
 // --- Writing ---------------------------------------------------------------
@@ -124,15 +119,15 @@ TEST_F(Transfer, ReadReplacesTheTablesOnlyAfterTheLastPage) {
     box.press_ptt(3);
     is_saved = 0;
     // The tables as they are while the last page is shown.
-    test::tables during_last_page;
+    tables during_last_page;
     keys.press_when = [&] {
-        if (box.acks == static_cast<int>(page_count)) during_last_page = test::current_tables();
+        if (box.acks == static_cast<int>(page_count)) during_last_page = current_tables();
         return false;
     };
     read_all();
     EXPECT_EQ(during_last_page, before);
     EXPECT_EQ(encode_image(), image);
-    EXPECT_EQ(test::current_tables().channels[57], known.channels[57]);
+    EXPECT_EQ(current_tables().channels[57], known.channels[57]);
     EXPECT_EQ(box.sent, acks(static_cast<int>(page_count)));
     EXPECT_TRUE(keys.panels.empty());
     EXPECT_EQ(is_saved, 0);
@@ -142,10 +137,10 @@ TEST_F(Transfer, ReadReplacesTheTablesOnlyAfterTheLastPage) {
 // radio's. A read stopped by a key changed nothing and keeps them.
 TEST_F(Transfer, OnlyACompleteReadEndsTheUndoHistories) {
     radio_holds_known_tables();
-    const table_rows channels_before = rows_of(table_id::channels);
+    const table_copy channels_before = rows_of(table_id::channels);
     merge_channel(channel_list[3], 3, "003.6000", "003.6000", 1, 1);
     note_change(table_id::channels, 3, channels_before);
-    const table_rows bands_before = rows_of(table_id::bands);
+    const table_copy bands_before = rows_of(table_id::bands);
     merge_band(band_list[1], 1, "003.5000", "003.8000");
     note_change(table_id::bands, 1, bands_before);
 
@@ -226,7 +221,7 @@ protected:
             radio_holds_known_tables();
             box.press_ptt();
         }
-        before = test::current_tables();
+        before = current_tables();
         box.fault = c().fault;
         box.fault_page = page();
     }
@@ -252,7 +247,7 @@ TEST_P(TransferFailure, PanelShowsTheMessageAndTheTablesStay) {
     // The transfer dialog is still up behind the panel, and goes after it.
     EXPECT_NE(panel.rows[8].find(writing() ? "WRITE" : "READ"), std::string::npos);
     EXPECT_TRUE(same_screen(video_buffer, screen_before));
-    EXPECT_EQ(test::current_tables(), before);
+    EXPECT_EQ(current_tables(), before);
     EXPECT_EQ(is_saved, 0);
     expect_stopped_at_the_page();
     if (!writing()) {
@@ -304,7 +299,7 @@ TEST_P(ReadStop, EndsSilentlyWithTheTablesUnchanged) {
     EXPECT_EQ(keys.keys_taken, 1);
     EXPECT_TRUE(keys.panels.empty());
     EXPECT_EQ(box.acks, c.acks);
-    EXPECT_EQ(test::current_tables(), before);
+    EXPECT_EQ(current_tables(), before);
     EXPECT_TRUE(home.backup_names().empty());
 }
 
@@ -362,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Transfer, PortThatCannotBeOpenedIsExplainedAndNothingChanges) {
     radio_holds_known_tables();
     box.press_ptt();
-    open_error = serial_open_error{EACCES, "Permission denied", "dialout"};
+    open_error = port_outcome::failed(EACCES, "Permission denied", "dialout");
     const screen_cells screen_before = video_buffer;
     read_all();
     ASSERT_EQ(keys.panels.size(), 2u);
@@ -371,7 +366,7 @@ TEST_F(Transfer, PortThatCannotBeOpenedIsExplainedAndNothingChanges) {
     EXPECT_NE(keys.panels[1].rows[10].find("Join group dialout to use the port, then log in again"),
               std::string::npos);
     EXPECT_NE(keys.panels[0].rows[8].find("READ"), std::string::npos);
-    EXPECT_EQ(test::current_tables(), before);
+    EXPECT_EQ(current_tables(), before);
     EXPECT_TRUE(same_screen(video_buffer, screen_before));
     EXPECT_TRUE(home.backup_names().empty());
 }
@@ -379,7 +374,7 @@ TEST_F(Transfer, PortThatCannotBeOpenedIsExplainedAndNothingChanges) {
 struct port_message_case {
     const char* name;
     port_choice port;
-    serial_open_error error;
+    port_outcome error;
     std::size_t width;
     std::vector<std::string> messages;
 };
@@ -398,40 +393,40 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         port_message_case{"no_permission",
                           {"COM1", "/dev/ttyUSB0"},
-                          {EACCES, "Permission denied", "dialout"},
+                          port_outcome::failed(EACCES, "Permission denied", "dialout"),
                           0,
                           {"Cannot open COM1 (/dev/ttyUSB0): Permission denied",
                            "Join group dialout to use the port, then log in again"}},
         port_message_case{"no_permission_root_group",
                           {"COM1", "/dev/ttyUSB0"},
-                          {EACCES, "Permission denied", "root"},
+                          port_outcome::failed(EACCES, "Permission denied", "root"),
                           0,
                           {"Cannot open COM1 (/dev/ttyUSB0): Permission denied"}},
         port_message_case{"busy",
                           {"COM2", "/dev/ttyUSB1"},
-                          {EBUSY, "In use by another program", ""},
+                          port_outcome::failed(EBUSY, "In use by another program"),
                           0,
                           {"Cannot open COM2 (/dev/ttyUSB1): In use by another program"}},
         port_message_case{"missing_com_device",
                           {"COM1", "/dev/ttyS0"},
-                          {ENOENT, "No such file or directory", ""},
+                          port_outcome::failed(ENOENT, "No such file or directory"),
                           0,
                           {"Cannot open COM1 (/dev/ttyS0): No such file or directory"}},
         port_message_case{"missing_named_device",
                           {"", "/dev/ttyUSB7"},
-                          {ENOENT, "No such file or directory", ""},
+                          port_outcome::failed(ENOENT, "No such file or directory"),
                           0,
                           {"Cannot open /dev/ttyUSB7: No such file or directory"}},
         port_message_case{"long_device_fits_the_panel",
                           {"COM1", long_device},
-                          {EBUSY, "In use by another program", ""},
+                          port_outcome::failed(EBUSY, "In use by another program"),
                           68,
                           {"Cannot open COM1 (...A50285BI-if00-port0): In use by another program"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PortChoice, ComNamesMapToTheirDevicesAndAnythingElseIsAPath) {
-    test::scoped_env com1("EEP_COM1", "/dev/ttyUSB3");
-    test::scoped_env com2("EEP_COM2", "/dev/ttyACM0");
+    scoped_env com1("EEP_COM1", "/dev/ttyUSB3");
+    scoped_env com2("EEP_COM2", "/dev/ttyACM0");
     struct choice_case {
         const char* argument;
         std::string name;
@@ -458,7 +453,7 @@ TEST_F(Transfer, WriteAndCompleteReadLeaveBackups) {
     ASSERT_EQ(home.backup_names().size(), 1u);
     const std::string write_backup = home.backup_names()[0];
     EXPECT_TRUE(write_backup.ends_with("-write.img")) << write_backup;
-    EXPECT_EQ(test::file_contents(home.backups() + write_backup), test::image_bytes(written));
+    EXPECT_EQ(file_contents(home.backups() + write_backup), image_bytes(written));
 
     box = fake_pgm6{};
     box.memory.fill(0x11);
@@ -468,7 +463,7 @@ TEST_F(Transfer, WriteAndCompleteReadLeaveBackups) {
     ASSERT_EQ(names.size(), 2u);
     std::erase(names, write_backup);
     EXPECT_TRUE(names[0].ends_with("-read.img")) << names[0];
-    EXPECT_EQ(test::file_contents(home.backups() + names[0]), test::image_bytes(box.memory));
+    EXPECT_EQ(file_contents(home.backups() + names[0]), image_bytes(box.memory));
 }
 
 // A backup that cannot be saved is reported, and the transfer still runs.
@@ -481,4 +476,4 @@ TEST_F(Transfer, BackupFailureIsShownButTheWriteGoesOn) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

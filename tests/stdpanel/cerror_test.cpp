@@ -13,21 +13,18 @@
 
 #include "cua/dialog.h"
 #include "cua/screen.h"
-#include "cua/screen_text.h"
+#include "panel_fixture.h"
 #include "platform/dos_fs.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/sound.h"
+#include "support/dos_tree.h"
+#include "support/keys.h"
 #include "support/recorders.h"
+#include "support/screen_text.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
-
-constexpr key_code alt_i = 0x1700;
-constexpr key_code alt_r = 0x1300;
-constexpr key_code key_i = 0x1769;
-constexpr key_code key_r = 0x1372;
-constexpr key_code key_shift_r = 0x1352;
 
 constexpr int all_actions = critical_allow_ignore | critical_allow_retry | critical_allow_fail;
 constexpr int retry_fail = critical_allow_retry | critical_allow_fail;
@@ -40,30 +37,16 @@ constexpr int ignore_column = left + 4;
 constexpr int retry_column = left + 14;
 constexpr int cancel_column = left + 23;
 
-using test::camera_keyboard;
-using test::recording_sound;
-using test::sound_event;
-
 const std::vector<sound_event> error_beep = {{'t', 100}, {'d', 250}, {'s', 0}};
 
-class CriticalErrorPanel : public ::testing::Test {
+class CriticalErrorPanel : public panel_test {
 protected:
     void SetUp() override {
-        init_tcua(0, 1);
-        exploding_boxes = 0;
-        beep_errors = 1;
-        clear_screen(0xB0, 0x07);
+        panel_test::SetUp();
         my_setcursor(0x0607);
-        previous_sound = set_sound(&sound);
         set_critical_key_list(outer_keys.data(), static_cast<int>(outer_keys.size()));
         before = video_buffer;
     }
-    void TearDown() override {
-        clear_critical_key_list();
-        set_keyboard(nullptr);
-        set_sound(previous_sound);
-    }
-
     // Runs the panel on the keys; checks that it used them all and gave back
     // the screen, the cursor and the critical key list it found.
     int run(int error_code, int allowed, std::vector<key_code> keys) {
@@ -90,10 +73,6 @@ protected:
     std::string line(int dialog_line) const { return keyboard.rows[top + dialog_line].substr(left, 40); }
 
     const std::vector<key_code> outer_keys = {key::f10, key::f2};
-    recording_sound sound;
-    sound_device* previous_sound = nullptr;
-    camera_keyboard keyboard;
-    screen_cells before;
 };
 
 TEST_F(CriticalErrorPanel, DriveNotReadyWithEveryAction) {
@@ -159,10 +138,10 @@ TEST_F(CriticalErrorPanel, OnlyTheAllowedButtonsAreOffered) {
         {all_actions, true, true, true, ignore_column, key::esc},
         {retry_fail, false, true, true, retry_column, key::esc},
         {critical_allow_fail, false, false, true, cancel_column, key::esc},
-        {critical_allow_retry, false, true, false, retry_column, alt_r},
-        {critical_allow_ignore, true, false, false, ignore_column, alt_i},
+        {critical_allow_retry, false, true, false, retry_column, alt('r')},
+        {critical_allow_ignore, true, false, false, ignore_column, alt('i')},
         {critical_allow_ignore | critical_allow_fail, true, false, true, ignore_column, key::esc},
-        {critical_allow_ignore | critical_allow_retry, true, true, false, ignore_column, alt_r},
+        {critical_allow_ignore | critical_allow_retry, true, true, false, ignore_column, alt('r')},
         // Bits other than the three actions mean nothing.
         {all_actions | 0x00FF | 0x4000, true, true, true, ignore_column, key::esc},
     };
@@ -189,11 +168,11 @@ TEST_F(CriticalErrorPanel, AnswersFromTheKeys) {
         {"Space on Ignore", all_actions, {key::space}, critical_ignore},
         {"keypad Enter", all_actions, {key::keypad_enter}, critical_ignore},
         {"Esc", all_actions, {key::esc}, critical_fail},
-        {"R from Ignore answers at once", all_actions, {key_r}, critical_retry},
-        {"shifted R", all_actions, {key_shift_r}, critical_retry},
-        {"Alt-R", all_actions, {alt_r}, critical_retry},
-        {"I", all_actions, {key::tab, key_i}, critical_ignore},
-        {"Alt-I", all_actions, {key::tab, alt_i}, critical_ignore},
+        {"R from Ignore answers at once", all_actions, {typed('r')}, critical_retry},
+        {"shifted R", all_actions, {typed('R')}, critical_retry},
+        {"Alt-R", all_actions, {alt('r')}, critical_retry},
+        {"I", all_actions, {key::tab, typed('i')}, critical_ignore},
+        {"Alt-I", all_actions, {key::tab, alt('i')}, critical_ignore},
         {"Tab to Retry", all_actions, {key::tab, key::enter}, critical_retry},
         {"Tab, Tab to Cancel", all_actions, {key::tab, key::tab, key::space}, critical_fail},
         {"Tab wraps to Ignore", all_actions, {key::tab, key::tab, key::tab, key::enter}, critical_ignore},
@@ -203,16 +182,16 @@ TEST_F(CriticalErrorPanel, AnswersFromTheKeys) {
         {"grey Left moves back", all_actions, {key::grey_left, key::enter}, critical_fail},
         {"grey Up moves back", all_actions, {key::grey_up, key::enter}, critical_fail},
         {"plain arrows stay", all_actions, {key::right, key::down, key::left, key::up, key::enter}, critical_ignore},
-        {"other keys stay", all_actions, {key::f1, key::f10, key::home, 0x1E61, key::enter}, critical_ignore},
+        {"other keys stay", all_actions, {key::f1, key::f10, key::home, typed('a'), key::enter}, critical_ignore},
         {"retry+fail: Enter on Retry", retry_fail, {key::enter}, critical_retry},
         {"retry+fail: Tab to Cancel", retry_fail, {key::tab, key::enter}, critical_fail},
         {"retry+fail: Tab, Tab back to Retry", retry_fail, {key::tab, key::tab, key::enter}, critical_retry},
         {"retry+fail: Shift-Tab to Cancel", retry_fail, {key::shift_tab, key::space}, critical_fail},
-        {"retry+fail: I does nothing", retry_fail, {key_i, alt_i, key::enter}, critical_retry},
+        {"retry+fail: I does nothing", retry_fail, {typed('i'), alt('i'), key::enter}, critical_retry},
         {"retry+fail: Esc", retry_fail, {key::esc}, critical_fail},
         {"fail only: Tab stays", critical_allow_fail, {key::tab, key::grey_right, key::enter}, critical_fail},
         {"fail only: Space", critical_allow_fail, {key::space}, critical_fail},
-        {"fail only: R does nothing", critical_allow_fail, {key_r, key::esc}, critical_fail},
+        {"fail only: R does nothing", critical_allow_fail, {typed('r'), key::esc}, critical_fail},
         {"retry only: Esc does nothing", critical_allow_retry, {key::esc, key::enter}, critical_retry},
         {"ignore+fail: Tab skips Retry", critical_allow_ignore | critical_allow_fail, {key::tab, key::enter},
          critical_fail},
@@ -287,29 +266,14 @@ class DeviceErrorsAskThePanel : public CriticalErrorPanel {
 protected:
     void SetUp() override {
         CriticalErrorPanel::SetUp();
-        std::string pattern = (std::filesystem::temp_directory_path() / "eep-cerror-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        ::setenv("EEP_DRIVE_D", dir.c_str(), 1);
-        dos_fs_reset();
-        std::ofstream(dir + "/HF.TXT") << "old";
-        previous_handler = set_critical_error_handler(nullptr);
+        std::ofstream(drive.path() + "HF.TXT") << "old";
         install_critical_error_panel();
     }
-    void TearDown() override {
-        set_critical_error_handler(previous_handler);
-        ::unsetenv("EEP_DRIVE_D");
-        dos_fs_reset();
-        std::error_code error;
-        std::filesystem::remove_all(dir, error);
-        CriticalErrorPanel::TearDown();
-    }
     std::string contents() const {
-        std::ifstream in(dir + "/HF.TXT");
+        std::ifstream in(drive.path() + "HF.TXT");
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    std::string dir;
-    critical_error_handler previous_handler = nullptr;
+    temporary_drive drive{"eep-cerror"};
 };
 
 TEST_F(DeviceErrorsAskThePanel, WriteProtectOffersRetryAndCancel) {
@@ -327,7 +291,7 @@ TEST_F(DeviceErrorsAskThePanel, WriteProtectOffersRetryAndCancel) {
     keyboard = camera_keyboard{key::esc};
     set_keyboard(&keyboard);
     dos_inject_device_error(EIO);
-    save_status status = dos_write_file("D:\\HF.TXT", "newer");
+    save_outcome status = dos_write_file("D:\\HF.TXT", "newer");
     EXPECT_FALSE(status.ok()) << "Cancel fails the save";
     EXPECT_EQ(contents(), "new");
     EXPECT_NE(line(2).find("\"Write Fault\""), std::string::npos);
@@ -335,4 +299,4 @@ TEST_F(DeviceErrorsAskThePanel, WriteProtectOffersRetryAndCancel) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

@@ -8,18 +8,12 @@
 #include <vector>
 
 #include "cua/help_hook.h"
-#include "cua/keyloop_fixture.h"
-#include "stdpanel/dos_tree.h"
+#include "support/dos_tree.h"
+#include "support/keyloop_fixture.h"
 
 namespace eep::test {
 namespace {
 
-constexpr key_code alt_d = 0x2000;
-constexpr key_code alt_f = 0x2100;
-constexpr key_code ctrl_c = 0x2E03;
-constexpr key_code ctrl_d = 0x2004;
-constexpr key_code ctrl_e = 0x1205;
-constexpr key_code extra_key = 0x3C00;  // F2
 
 // Where the panel's parts are on screen: the dialog's frame is at (2, 7).
 constexpr int field_row = 3;
@@ -68,17 +62,13 @@ protected:
     void SetUp() override {
         keyloop_test::SetUp();
         beep_errors = 0;
-        previous_help_ = set_help_hook(record_help);
+        set_help_hook(record_help);
         help_links.clear();
         tree.file("CHAN.TXT", std::string(100, 'x'));
         tree.file("ALPHA.TXT");
         tree.file("notes.doc");
         tree.file("SUB/INNER.TXT");
         tree.dir("EMPTY");
-    }
-    void TearDown() override {
-        set_help_hook(previous_help_);
-        keyloop_test::TearDown();
     }
 
     key_code run(const std::vector<key_code>& keys, int field = 1, key_code extra = 0) {
@@ -112,8 +102,6 @@ protected:
     std::string filespec = "*.*";
     history_handle history;
 
-private:
-    help_function previous_help_ = nullptr;
 };
 
 // ---- The panel as it opens ----
@@ -154,7 +142,7 @@ TEST_F(FilePanelTest, OpensInTheCurrentDirectoryWithTheStartingNameSelected) {
 }
 
 TEST_F(FilePanelTest, ExtraButtonAndItsKey) {
-    EXPECT_EQ(run({key::shift_tab, key::space}, 1, extra_key), extra_key);
+    EXPECT_EQ(run({key::shift_tab, key::space}, 1, key::f2), key::f2);
     EXPECT_EQ(text(frames()[1].cells, button_rows[3], button_column, 8), "Save<F2>");
     EXPECT_EQ(focus_in(frames()[1]), 7);
     EXPECT_EQ(filename, "CHAN.TXT");
@@ -162,7 +150,7 @@ TEST_F(FilePanelTest, ExtraButtonAndItsKey) {
     ASSERT_EQ(history.count, 1);
 
     filename = "CHAN.TXT";
-    EXPECT_EQ(run({extra_key}, 1, extra_key), extra_key);  // the key itself, from any field
+    EXPECT_EQ(run({key::f2}, 1, key::f2), key::f2);  // the key itself, from any field
 }
 
 TEST_F(FilePanelTest, HiddenAndReadOnlyFilesShowTheirAttributes) {
@@ -224,7 +212,7 @@ TEST_F(FilePanelTest, EveryFileIsListedAndPickedByItsDosName) {
         EXPECT_EQ(text(frames().back().cells, info_row, 9, static_cast<int>(c.described.size())), c.described);
         // The name picked leads back to the file under the cursor.
         std::string data;
-        ASSERT_TRUE(dos_read_file(filename, data).ok);
+        ASSERT_TRUE(dos_read_file(filename, data).ok());
         EXPECT_TRUE(c.described.starts_with(data.substr(0, std::min<std::size_t>(data.size(), 44)))) << data;
     }
 }
@@ -496,7 +484,7 @@ TEST_F(FilePanelTest, ABadTypedTextKeepsThePlaceAndGivesTheFocusBackToTheField) 
 
 TEST_F(FilePanelTest, ChoosingADirectoryRebuildsAndResetsThePattern) {
     filespec = "*.TXT";
-    EXPECT_EQ(run({alt_d, key::down, key::enter, key::esc}), key::esc);
+    EXPECT_EQ(run({alt('d'), key::down, key::enter, key::esc}), key::esc);
     EXPECT_EQ(text(frames()[2].cells, first_row + 1, dir_text - 1, 5), cp437("►SUB\\"));
     const frame& shot = frames().back();
     EXPECT_EQ(focus_in(shot), 3);  // the focus stays in the directory list
@@ -505,7 +493,7 @@ TEST_F(FilePanelTest, ChoosingADirectoryRebuildsAndResetsThePattern) {
     EXPECT_EQ(text(shot.cells, first_row, dir_text, 3), "..\\");
     EXPECT_EQ(filespec, "*.TXT");  // cancelled: nothing written back
 
-    EXPECT_EQ(run({alt_d, key::down, key::enter, key::tab, key::enter}), key::enter);
+    EXPECT_EQ(run({alt('d'), key::down, key::enter, key::tab, key::enter}), key::enter);
     EXPECT_EQ(filename, "D:\\SUB\\INNER.TXT");
     EXPECT_EQ(filespec, "*.*");
 }
@@ -543,7 +531,7 @@ TEST_F(FilePanelTest, DriveKeysGoToTheDrivesCurrentDirectory) {
     tree.dir("SUB/DEEPER");
     ASSERT_EQ(dos_chdir("D:\\SUB"), dos_ok);
     filename = "\\CHAN.TXT";
-    EXPECT_EQ(run({ctrl_c, ctrl_e, ctrl_d, key::esc}), key::esc);
+    EXPECT_EQ(run({ctrl('c'), ctrl('e'), ctrl('d'), key::esc}), key::esc);
     ASSERT_EQ(frames().size(), 4u);
     const std::string c_dir = c_form(cwd);
     EXPECT_EQ(field_shown(frames()[1], c_dir.size()), c_dir);
@@ -578,7 +566,7 @@ TEST_F(FilePanelTest, EscFromEveryFieldWritesNothingBack) {
         SCOPED_TRACE(field);
         filename = "CHAN.TXT";
         filespec = "*.*";
-        EXPECT_EQ(run({key::esc}, field, extra_key), key::esc);
+        EXPECT_EQ(run({key::esc}, field, key::f2), key::esc);
         EXPECT_EQ(focus_in(frames()[0]), field);
         EXPECT_EQ(filename, "CHAN.TXT");
         EXPECT_EQ(filespec, "*.*");
@@ -594,19 +582,19 @@ TEST_F(FilePanelTest, FocusMovesByTheKeyTable) {
         std::vector<key_code> keys;
         std::vector<int> want;
     };
-    const key_code typed_f = typed_char('f');
+    const key_code typed_f = typed('f');
     const std::vector<focus_case> cases = {
-        {"tab round", 1, extra_key, std::vector<key_code>(7, key::tab), {1, 2, 3, 4, 5, 6, 7, 1}},
+        {"tab round", 1, key::f2, std::vector<key_code>(7, key::tab), {1, 2, 3, 4, 5, 6, 7, 1}},
         {"tab round without extra", 1, 0, std::vector<key_code>(6, key::tab), {1, 2, 3, 4, 5, 6, 1}},
-        {"shift-tab", 1, extra_key, {key::shift_tab, key::shift_tab}, {1, 7, 6}},
-        {"down among buttons", 4, extra_key, {key::down, key::down, key::down, key::down}, {4, 5, 6, 7, 4}},
-        {"up among buttons", 4, extra_key, {key::up, key::up}, {4, 7, 6}},
+        {"shift-tab", 1, key::f2, {key::shift_tab, key::shift_tab}, {1, 7, 6}},
+        {"down among buttons", 4, key::f2, {key::down, key::down, key::down, key::down}, {4, 5, 6, 7, 4}},
+        {"up among buttons", 4, key::f2, {key::up, key::up}, {4, 7, 6}},
         {"up without extra", 4, 0, {key::up}, {4, 6}},
-        {"grey arrows", 5, extra_key, {key::grey_right, key::grey_left, key::grey_down}, {5, 6, 5, 6}},
-        {"alt-f", 5, extra_key, {alt_f}, {5, 1}},
-        {"alt-d", 6, extra_key, {alt_d}, {6, 3}},
-        {"letter on a button", 4, extra_key, {typed_f}, {4, 1}},
-        {"other key stays", 4, extra_key, {key::f10}, {4, 4}},
+        {"grey arrows", 5, key::f2, {key::grey_right, key::grey_left, key::grey_down}, {5, 6, 5, 6}},
+        {"alt-f", 5, key::f2, {alt('f')}, {5, 1}},
+        {"alt-d", 6, key::f2, {alt('d')}, {6, 3}},
+        {"letter on a button", 4, key::f2, {typed_f}, {4, 1}},
+        {"other key stays", 4, key::f2, {key::f10}, {4, 4}},
     };
     for (const focus_case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,46 +8,28 @@
 #include "cua/dialog.h"
 #include "cua/help_hook.h"
 #include "cua/screen.h"
-#include "cua/screen_text.h"
+#include "panel_fixture.h"
 #include "platform/keyboard.h"
 #include "platform/sound.h"
 #include "stdpanel/confirm.h"
 #include "stdpanel/error.h"
+#include "support/keys.h"
 #include "support/recorders.h"
+#include "support/screen_text.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
-
-constexpr key_code alt_y = 0x1500;
-constexpr key_code alt_n = 0x3100;
-constexpr key_code key_y = 0x1579;
-constexpr key_code key_shift_n = 0x314E;
-constexpr key_code key_e = 0x1265;
-constexpr key_code key_s = 0x1F73;
-
-using test::camera_keyboard;
-using test::recording_sound;
-using test::sound_event;
 
 std::vector<std::string> help_links;
 void record_help(std::string_view link) { help_links.emplace_back(link); }
 
-class Panels : public ::testing::Test {
+class Panels : public panel_test {
 protected:
     void SetUp() override {
-        init_tcua(0, 1);
-        exploding_boxes = 0;
-        beep_errors = 1;
-        clear_screen(0xB0, 0x07);
-        previous_sound = set_sound(&sound);
-        previous_help = set_help_hook(record_help);
+        panel_test::SetUp();
+        set_help_hook(record_help);
         help_links.clear();
         before = video_buffer;
-    }
-    void TearDown() override {
-        set_keyboard(nullptr);
-        set_sound(previous_sound);
-        set_help_hook(previous_help);
     }
     int ask(std::string_view question, std::initializer_list<key_code> keys) {
         keyboard = camera_keyboard(keys);
@@ -56,12 +38,6 @@ protected:
         EXPECT_EQ(keyboard.remaining(), 0u);
         return answer;
     }
-
-    recording_sound sound;
-    sound_device* previous_sound = nullptr;
-    help_function previous_help = nullptr;
-    camera_keyboard keyboard;
-    screen_cells before;
 };
 
 TEST_F(Panels, ConfirmationAnswers) {
@@ -74,14 +50,14 @@ TEST_F(Panels, ConfirmationAnswers) {
         {"Enter on Yes", {key::enter}, 1},
         {"Space on Yes", {key::space}, 1},
         {"Tab then Enter is No", {key::tab, key::enter}, 0},
-        {"y from any button", {key::tab, key_y}, 1},
-        {"Alt-Y", {alt_y}, 1},
-        {"N shifted", {key_shift_n}, 0},
-        {"Alt-N", {alt_n}, 0},
+        {"y from any button", {key::tab, typed('y')}, 1},
+        {"Alt-Y", {alt('y')}, 1},
+        {"N shifted", {typed('N')}, 0},
+        {"Alt-N", {alt('n')}, 0},
         {"Esc", {key::esc}, 0},
         {"Shift-Tab from Yes reaches Help, Tab wraps to Yes", {key::shift_tab, key::tab, key::enter}, 1},
         {"grey Right moves like Tab", {key::grey_right, key::enter}, 0},
-        {"other keys are ignored", {key::f10, 0x1E61, key::enter}, 1},
+        {"other keys are ignored", {key::f10, typed('a'), key::enter}, 1},
     };
     for (const case_& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,7 +120,7 @@ private:
     bool arrived_ = false;
 };
 
-const std::vector<key_code> pasted_yes = {key_y, key_e, key_s};
+const std::vector<key_code> pasted_yes = {typed('y'), typed('e'), typed('s')};
 
 TEST_F(Panels, APasteIsDroppedWhenAPanelOpensAndWhenItCloses) {
     // Pasted before the panel opened: meant for what was there before.
@@ -209,4 +185,4 @@ TEST_F(Panels, ErrorPanelCutsLongTexts) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

@@ -3,10 +3,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cua/screen.h"
-#include "cua/screen_text.h"
+#include "support/screen_text.h"
 #include "platform/keyboard.h"
 #include "platform/sound.h"
 #include "platform/video.h"
@@ -40,6 +41,12 @@ public:
     key_code read_key() override {
         frames.push_back({video_buffer, video_cursor});
         return scripted_keyboard::read_key();
+    }
+    // True when some frame showed the text.
+    bool showed(std::string_view text) const {
+        for (const frame& f : frames)
+            if (shows(f.cells, text)) return true;
+        return false;
     }
     std::vector<frame> frames;
 };

@@ -1,10 +1,11 @@
+#include "support/fresh_state.h"
 #include "tables/channel_table.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace eep {
+namespace eep::test {
 namespace {
 
 // Rows written with '|' for the column bar, for readability.
@@ -15,15 +16,7 @@ std::string row(std::string text) {
     return text;
 }
 
-class ChannelTable : public ::testing::Test {
-protected:
-    void SetUp() override {
-        is_saved = 0;
-        new_channel_list();
-        new_call_list();
-        new_band_list();
-    }
-};
+class ChannelTable : public fresh_table_test {};
 
 TEST_F(ChannelTable, NewTablesHoldNumberedBlankRows) {
     EXPECT_EQ(channel_list[0], row("  000   |          |          |       |     "));
@@ -143,4 +136,4 @@ TEST_F(ChannelTable, OnlyTheFirstFrequencyColumnDecidesBlankness) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

@@ -12,44 +12,17 @@
 #include "cua/dialog.h"
 #include "cua/help_hook.h"
 #include "cua/screen.h"
-#include "cua/screen_text.h"
 #include "platform/keyboard.h"
+#include "support/fresh_state.h"
+#include "support/keys.h"
+#include "support/screen_text.h"
 #include "tables/channel_table.h"
 #include "tables/frequency.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
 
 using keys = std::vector<key_code>;
-
-constexpr key_code alt_r = 0x1300;
-constexpr key_code alt_s = 0x1F00;
-constexpr key_code alt_l = 0x2600;
-constexpr key_code alt_h = 0x2300;
-
-// A character as the keyboard types it, with the scan code of its key.
-key_code typed(char c) {
-    static constexpr std::string_view digits = "1234567890";
-    std::uint8_t scan = 0;
-    if (auto at = digits.find(c); at != std::string_view::npos)
-        scan = static_cast<std::uint8_t>(0x02 + at);
-    else if (c == '.') scan = 0x34;
-    else if (c == ',') scan = 0x33;
-    else if (c == '-') scan = 0x0C;
-    else if (c == ' ') scan = 0x39;
-    else if (c == 'x') scan = 0x2D;
-    else if (c == 'r') scan = 0x13;
-    else if (c == 's') scan = 0x1F;
-    else if (c == 'l') scan = 0x26;
-    else if (c == 'h') scan = 0x23;
-    return static_cast<key_code>(scan << 8 | static_cast<std::uint8_t>(c));
-}
-
-keys type(std::string_view text) {
-    keys k;
-    for (char c : text) k.push_back(typed(c));
-    return k;
-}
 
 keys join(std::initializer_list<keys> parts) {
     keys all;
@@ -122,33 +95,29 @@ const std::vector<cell> channel_items = {{15, 26}, {16, 26}, {18, 23}, {18, 40},
 const std::vector<panel_case>& panel_cases() {
     static const std::vector<panel_case> cases = {
         {"channel", [] { edit_channel(5); }, &channel_list[5], cp437("  005   │ {1} │ {2} │ LSB   │ HIGH"),
-         "007.1000", cp437("  005   │ 014.2000 │ 014.2500 │ USB   │  LOW"), "014.2000", "014.2500", alt_r, alt_s,
+         "007.1000", cp437("  005   │ 014.2000 │ 014.2500 │ USB   │  LOW"), "014.2000", "014.2500", alt('r'), alt('s'),
          typed('s'), channel_items, "CHANNEL_EDIT"},
         {"call", [] { edit_call(); }, &call_list[0], cp437(" {1} │ {2} │ LSB   │ HIGH"), "007.1000",
-         cp437(" 021.3000 │ 021.4000 │  AM   │  LOW"), "021.3000", "021.4000", alt_r, alt_s, typed('s'),
+         cp437(" 021.3000 │ 021.4000 │  AM   │  LOW"), "021.3000", "021.4000", alt('r'), alt('s'), typed('s'),
          channel_items, "CALL_CHANNEL"},
         {"send range", [] { edit_band(3); }, &band_list[3], cp437("  003   │ {1} │ {2}"), "000.0000",
-         cp437("  003   │ 001.8000 │ 002.0000"), "001.8000", "002.0000", alt_l, alt_h, typed('h'),
+         cp437("  003   │ 001.8000 │ 002.0000"), "001.8000", "002.0000", alt('l'), alt('h'), typed('h'),
          {{18, 32}, {19, 32}, {21, 16}, {21, 28}, {21, 42}}, "SEND_RANGE"},
     };
     return cases;
 }
 
-class EditPanels : public ::testing::Test {
+class EditPanels : public fresh_table_test {
 protected:
     void SetUp() override {
+        fresh_table_test::SetUp();
         init_tcua(0, 0);
         exploding_boxes = 0;
         beep_errors = 0;
         clear_screen(0xB0, 0x07);
-        blank_tables();
-        previous_keyboard_ = set_keyboard(&keyboard);
-        previous_help_ = set_help_hook(record_help);
+        set_keyboard(&keyboard);
+        set_help_hook(record_help);
         help_links.clear();
-    }
-    void TearDown() override {
-        set_keyboard(previous_keyboard_);
-        set_help_hook(previous_help_);
     }
 
     // Runs the case's edit operation over the keys, which must all be used.
@@ -158,11 +127,6 @@ protected:
         help_links.clear();
         c.edit();
         EXPECT_EQ(keyboard.remaining(), 0u) << "the panel closed before its last key";
-    }
-    static void blank_tables() {
-        new_channel_list();
-        new_call_list();
-        new_band_list();
     }
     void fill(const panel_case& c) {
         *c.row = c.filled;
@@ -192,10 +156,6 @@ protected:
     }
 
     camera_keyboard keyboard;
-
-private:
-    keyboard_device* previous_keyboard_ = nullptr;
-    help_function previous_help_ = nullptr;
 };
 
 TEST_F(EditPanels, ChannelPanelLayout) {
@@ -310,8 +270,8 @@ TEST_F(EditPanels, CancelLeavesRowAndFlag) {
         const char* name;
         keys script;
     } ways[] = {
-        {"Esc after typing", join({type("1.5"), {key::tab}, type("x"), {key::esc}})},
-        {"Esc on an invalid text, unchecked", join({type("7,1"), {key::esc}})},
+        {"Esc after typing", join({typing("1.5"), {key::tab}, typing("x"), {key::esc}})},
+        {"Esc on an invalid text, unchecked", join({typing("7,1"), {key::esc}})},
         {"Space on Cancel", {key::shift_tab, key::shift_tab, key::space}},
         {"Enter on Cancel", {key::shift_tab, key::shift_tab, key::enter}},
     };
@@ -332,7 +292,7 @@ TEST_F(EditPanels, OkButtonAccepts) {
         for (const panel_case& c : panel_cases()) {
             SCOPED_TRACE(c.name);
             blank_tables();
-            edit(c, join({type("3.5"), {key::shift_tab, key::shift_tab, key::shift_tab, press}}));
+            edit(c, join({typing("3.5"), {key::shift_tab, key::shift_tab, key::shift_tab, press}}));
             EXPECT_EQ(*c.row, c.accepted("003.5000", c.default_frequency));
             EXPECT_EQ(is_saved, 0);
         }
@@ -413,7 +373,7 @@ TEST_F(EditPanels, TypedFrequenciesBecomeCanonical) {
     for (const panel_case& c : panel_cases()) {
         for (const auto& t : texts) {
             SCOPED_TRACE(std::string(c.name) + ": " + t.first + " / " + t.second);
-            edit(c, join({type(t.first), {key::tab}, type(t.second), {key::enter}}));
+            edit(c, join({typing(t.first), {key::tab}, typing(t.second), {key::enter}}));
             const shot& in_second = shots().at(std::string_view(t.first).size() + 1);
             EXPECT_EQ(focus(c, in_second), 2);
             EXPECT_EQ(field_text(c, in_second, 1), t.first_canonical);
@@ -436,7 +396,7 @@ TEST_F(EditPanels, InvalidTextKeepsFocusAndText) {
                 SCOPED_TRACE(std::string(c.name) + " field " + std::to_string(item) + ": '" + bad + "'");
                 fill(c);
                 const keys to_field = item == 1 ? keys{} : keys{key::tab};
-                edit(c, join({to_field, type(bad), {key::tab, key::enter /* dismisses the message */, key::esc}}));
+                edit(c, join({to_field, typing(bad), {key::tab, key::enter /* dismisses the message */, key::esc}}));
                 const std::size_t leave = to_field.size() + std::string_view(bad).size();
                 ASSERT_EQ(shots().size(), leave + 3);
                 EXPECT_TRUE(shots().at(leave + 1).shows_error());
@@ -457,7 +417,7 @@ TEST_F(EditPanels, EnterCatchesTextsLeftUnchecked) {
     for (const panel_case& c : panel_cases()) {
         SCOPED_TRACE(c.name);
         // A bad first field left for the second: Enter there points back at it.
-        edit(c, join({type("x"), {c.second_jump, key::enter, key::esc}, type("7.1"), {key::enter}}));
+        edit(c, join({typing("x"), {c.second_jump, key::enter, key::esc}, typing("7.1"), {key::enter}}));
         // -1: the cursor has moved on while typing.
         std::vector<int> expected = {1, -1, 2, 0, 1, -1, -1, -1};
         EXPECT_EQ(focus_trail(c), expected);
@@ -469,10 +429,10 @@ TEST_F(EditPanels, EnterCatchesTextsLeftUnchecked) {
         // A bad second field left for the first, then OK.
         blank_tables();
         const int n = c.count();
-        edit(c, join({{key::tab}, type("x"),
+        edit(c, join({{key::tab}, typing("x"),
                       {c.first_jump, key::shift_tab, key::shift_tab, key::shift_tab, key::enter, key::esc,
                        c.second_jump},
-                      type("7.2"), {key::enter}}));
+                      typing("7.2"), {key::enter}}));
         expected = {1, 2, -1, 1, n, n - 1, n - 2, 0, 1, 2, -1, -1, -1};
         EXPECT_EQ(focus_trail(c), expected);
         EXPECT_TRUE(shots().at(7).shows_error());
@@ -483,7 +443,7 @@ TEST_F(EditPanels, EnterCatchesTextsLeftUnchecked) {
 TEST_F(EditPanels, ShortTextLeftByPassKeyIsStoredCanonical) {
     for (const panel_case& c : panel_cases()) {
         SCOPED_TRACE(c.name);
-        edit(c, join({type("7.1"), {c.second_jump, key::enter}}));
+        edit(c, join({typing("7.1"), {c.second_jump, key::enter}}));
         EXPECT_EQ(*c.row, c.accepted("007.1000", c.default_frequency));
     }
 }
@@ -491,7 +451,7 @@ TEST_F(EditPanels, ShortTextLeftByPassKeyIsStoredCanonical) {
 TEST_F(EditPanels, HelpOnAnInvalidTextShowsNoMessage) {
     for (const panel_case& c : panel_cases()) {
         SCOPED_TRACE(c.name);
-        edit(c, join({type("x"), {key::f1, key::tab, key::esc, key::esc}}));
+        edit(c, join({typing("x"), {key::f1, key::tab, key::esc, key::esc}}));
         EXPECT_EQ(help_links, std::vector<std::string>{c.chapter});
         EXPECT_FALSE(shots().at(2).shows_error());
         EXPECT_EQ(focus(c, shots().at(2)), 1);
@@ -595,4 +555,4 @@ TEST_F(EditPanels, SelectionsOutOfRangeAreBroughtIn) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

@@ -5,49 +5,33 @@
 #include <string>
 
 #include "cua/screen.h"
-#include "cua/screen_text.h"
 #include "platform/keyboard.h"
+#include "support/fresh_state.h"
+#include "support/keys.h"
+#include "support/recorders.h"
+#include "support/screen_text.h"
 #include "tables/channel_table.h"
 #include "tables/frequency.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
 
-constexpr key_code alt_y = 0x1500;
-constexpr key_code alt_n = 0x3100;
-
-// Remembers the screen the first time the program waits for a key.
-class watching_keyboard : public scripted_keyboard {
-public:
-    using scripted_keyboard::scripted_keyboard;
-    key_code read_key() override {
-        if (first_wait.empty())
-            for (int y = 0; y < screen_rows; ++y) first_wait += screen_row_text(y) + "\n";
-        return scripted_keyboard::read_key();
-    }
-    std::string first_wait;
-};
-
-class Interactive : public ::testing::Test {
+class Interactive : public fresh_table_test {
 protected:
     void SetUp() override {
-        init_tcua(0, 1);
+        fresh_table_test::SetUp();
         exploding_boxes = 0;
         beep_errors = 0;
-        new_channel_list();
-        new_call_list();
-        new_band_list();
         merge_channel(channel_list[5], 5, "007.1000", "007.1000", 2, 2);
         merge_call(call_list[0], "014.2000", "014.2000", 1, 1);
         merge_band(band_list[3], 3, "001.8000", "002.0000");
         is_saved = 1;
     }
-    void TearDown() override { set_keyboard(nullptr); }
     void script(std::initializer_list<key_code> keys) {
-        keyboard = watching_keyboard(keys);
+        keyboard = recording_keyboard(keys);
         set_keyboard(&keyboard);
     }
-    watching_keyboard keyboard;
+    recording_keyboard keyboard;
 };
 
 TEST_F(Interactive, BlankingAsksAndClearsOnlyOnYes) {
@@ -66,13 +50,13 @@ TEST_F(Interactive, BlankingAsksAndClearsOnlyOnYes) {
         SCOPED_TRACE(c.name);
         std::string filled = *c.row;
 
-        script({alt_n});
+        script({alt('n')});
         c.blank();
         EXPECT_EQ(*c.row, filled);
         EXPECT_EQ(is_saved, 1);
-        EXPECT_NE(keyboard.first_wait.find("Blank Channel?"), std::string::npos);
+        EXPECT_TRUE(shows(keyboard.frames.at(0).cells, "Blank Channel?"));
 
-        script({alt_y});
+        script({alt('y')});
         c.blank();
         EXPECT_EQ(*c.row, c.blank_form);
         EXPECT_EQ(is_saved, 0);
@@ -99,7 +83,7 @@ TEST_F(Interactive, ValidationGivesCanonicalTextOrTheMessage) {
         script({key::esc});
         EXPECT_EQ(validate_send_frq(rev, send, formatted), 0);
         EXPECT_EQ(formatted, "untouched");
-        EXPECT_NE(keyboard.first_wait.find(frequency_error), std::string::npos);
+        EXPECT_TRUE(shows(keyboard.frames.at(0).cells, frequency_error));
         EXPECT_EQ(keyboard.remaining(), 0u);
     }
 }
@@ -113,4 +97,4 @@ TEST_F(Interactive, BadReceiveTextStopsBeforeTheSendText) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

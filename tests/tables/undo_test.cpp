@@ -7,22 +7,17 @@
 #include <cstdio>
 #include <string>
 
+#include "support/fresh_state.h"
 #include "tables/channel_table.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
 
-class UndoHistory : public ::testing::Test {
+class UndoHistory : public fresh_table_test {
 protected:
-    void SetUp() override {
-        new_channel_list();
-        new_call_list();
-        new_band_list();
-    }
-
     // Fills a channel row with a frequency of its own and notes the change.
     static void change_channel(int slot, int mhz) {
-        const table_rows before = rows_of(table_id::channels);
+        const table_copy before = rows_of(table_id::channels);
         char frequency[16];
         std::snprintf(frequency, sizeof frequency, "%3.3d.0000", mhz % 1000);
         merge_channel(channel_list[static_cast<std::size_t>(slot)], slot, frequency, frequency, 1, 1);
@@ -58,7 +53,7 @@ TEST_F(UndoHistory, UndoPutsBackTheRowsSelectsTheirSlotAndCountsAsAChange) {
 // Replacing a table forgets its steps: none of them fits the new rows.
 TEST_F(UndoHistory, ANewTableForgetsOnlyItsOwnSteps) {
     change_channel(1, 1);
-    const table_rows bands_before = rows_of(table_id::bands);
+    const table_copy bands_before = rows_of(table_id::bands);
     merge_band(band_list[0], 0, "007.0000", "007.2000");
     note_change(table_id::bands, 0, bands_before);
 
@@ -70,4 +65,4 @@ TEST_F(UndoHistory, ANewTableForgetsOnlyItsOwnSteps) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

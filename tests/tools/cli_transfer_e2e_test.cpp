@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "simulator_process.h"
+#include "support/child.h"
 #include "support/scratch.h"
 
 namespace eep {
@@ -34,24 +35,7 @@ const std::string sample_file = std::string(EEP_SOURCE_DIR) + "/share/SAMPLE.TXT
 class eep_process {
 public:
     eep_process(const std::vector<std::string>& args, const std::string& home) {
-        int err_pipe[2];
-        if (::pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        std::vector<char*> argv{const_cast<char*>(EEP_BINARY)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        std::vector<std::string> environment{"EEP_HOME=" + home, "PATH=/usr/bin:/bin"};
-        std::vector<char*> envp;
-        for (std::string& e : environment) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        const int rc = ::posix_spawn(&pid_, EEP_BINARY, &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(err_pipe[1]);
-        err_ = err_pipe[0];
-        if (rc != 0) throw std::runtime_error("posix_spawn");
+        pid_ = test::spawn_program(EEP_BINARY, args, {"EEP_HOME=" + home, "PATH=/usr/bin:/bin"}, err_);
     }
     ~eep_process() {
         if (pid_ > 0) {

@@ -24,22 +24,20 @@
 #include "pc_side.h"
 #include "pgm6sim/image_file.h"
 #include "platform/serial.h"
-#include "radio/golden_image.h"
 #include "support/deadlines.h"
+#include "support/golden_image.h"
+#include "support/scratch.h"
 
 extern char** environ;
 
-namespace eep {
+namespace eep::test {
 namespace {
 
 using std::chrono::milliseconds;
 using steady = std::chrono::steady_clock;
-using test::pattern_image;
-using test::pc_read;
-using test::pc_write;
 
-const milliseconds startup_time = test::stretched(milliseconds{10000});
-const milliseconds event_time = test::stretched(milliseconds{10000});
+const milliseconds startup_time = stretched(milliseconds{10000});
+const milliseconds event_time = stretched(milliseconds{10000});
 
 steady::time_point deadline_in(milliseconds ms) { return steady::now() + ms; }
 
@@ -165,7 +163,7 @@ private:
 class pty_port : public serial_device {
 public:
     explicit pty_port(const std::string& path, milliseconds budget = milliseconds(60000))
-        : deadline_(deadline_in(test::stretched(budget))) {
+        : deadline_(deadline_in(stretched(budget))) {
         fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (fd_ < 0) throw std::runtime_error("cannot open " + path);
         termios line{};
@@ -204,16 +202,7 @@ private:
 
 class SimulatorProgram : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/pgm6sim-e2e-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-        image_path = dir + "/radio.img";
-    }
-    void TearDown() override {
-        set_sio_device(nullptr);
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { set_sio_device(nullptr); }
 
     memory_image file_image() {
         std::ifstream in(image_path, std::ios::binary);
@@ -223,12 +212,13 @@ protected:
         return image;
     }
     void store(const memory_image& image) {
-        std::string error;
-        ASSERT_TRUE(sim::save_image(image_path, image, error)) << error;
+        const outcome saved = sim::save_image(image_path, image);
+        ASSERT_TRUE(saved.ok()) << saved.reason();
     }
 
-    std::string dir;
-    std::string image_path;
+    temporary_directory scratch{"pgm6sim-e2e"};
+    std::string dir = scratch.plain_path();
+    std::string image_path = dir + "/radio.img";
 };
 
 TEST_F(SimulatorProgram, WrittenImageIsSavedSurvivesARestartAndReadsBack) {
@@ -257,9 +247,9 @@ TEST_F(SimulatorProgram, MissingImageFileIsCreatedBlank) {
     sim_process sim({"--image", image_path});
     pty_port port(sim.path());
     EXPECT_EQ(file_image(), sim::blank_image());
-    const std::optional<memory_image> blank = test::golden_image("blank");
+    const std::optional<memory_image> blank = golden_image("blank");
     ASSERT_TRUE(blank);
-    EXPECT_EQ(test::image_differences(file_image(), *blank), "") << "the header bytes, written out by hand";
+    EXPECT_EQ(image_differences(file_image(), *blank), "") << "the header bytes, written out by hand";
 }
 
 // With automatic PTT a read needs nothing but the PC opening its port and
@@ -333,7 +323,7 @@ TEST_F(SimulatorProgram, HangUpDropsTheLineAndOffersANewOne) {
     {
         pty_port port(link);
         set_sio_device(&port);
-        test::transfer_outcome outcome = pc_write(written);
+        transfer_outcome outcome = pc_write(written);
         EXPECT_EQ(outcome.message, "Write Failed ( STX Error )");
         EXPECT_EQ(outcome.page, 2u);
         EXPECT_TRUE(port.hung_up());
@@ -377,4 +367,4 @@ TEST_F(SimulatorProgram, UsageErrorAndHelp) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

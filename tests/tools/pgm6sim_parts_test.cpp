@@ -16,6 +16,7 @@
 #include "pgm6sim/image_file.h"
 #include "pgm6sim/options.h"
 #include "pgm6sim/wire.h"
+#include "support/scratch.h"
 
 namespace eep::sim {
 namespace {
@@ -153,12 +154,20 @@ TEST(Wire, NextByteComesEarlyWithItsArrivalTime) {
 
 // --- Command line -------------------------------------------------------------
 
-parsed_options parse_line(std::vector<std::string_view> args) { return parse_options(args); }
+// How parse_options went, with the options it made.
+struct parsed_line : outcome {
+    sim_options options;
+};
+parsed_line parse_line(std::vector<std::string_view> args) {
+    parsed_line line;
+    static_cast<outcome&>(line) = parse_options(args, line.options);
+    return line;
+}
 
 TEST(Options, Defaults) {
-    parsed_options parsed = parse_line({});
-    ASSERT_TRUE(parsed.options);
-    const sim_options& o = *parsed.options;
+    parsed_line parsed = parse_line({});
+    ASSERT_TRUE(parsed.ok());
+    const sim_options& o = parsed.options;
     EXPECT_FALSE(o.image_path);
     EXPECT_FALSE(o.link_path);
     EXPECT_FALSE(o.ptt_after);
@@ -169,11 +178,11 @@ TEST(Options, Defaults) {
 }
 
 TEST(Options, EveryOptionInBothForms) {
-    parsed_options parsed = parse_line({"--image", "radio.img", "--link=/tmp/com1", "--ptt-after", "2.5",
+    parsed_line parsed = parse_line({"--image", "radio.img", "--link=/tmp/com1", "--ptt-after", "2.5",
                                         "--auto-ptt=200", "--wire-time", "--fault", "two-data-bytes",
                                         "--fault-page=127", "--verbose"});
-    ASSERT_TRUE(parsed.options) << parsed.error;
-    const sim_options& o = *parsed.options;
+    ASSERT_TRUE(parsed.ok()) << parsed.reason();
+    const sim_options& o = parsed.options;
     EXPECT_EQ(o.image_path, "radio.img");
     EXPECT_EQ(o.link_path, "/tmp/com1");
     EXPECT_EQ(o.ptt_after, std::chrono::milliseconds(2500));
@@ -185,20 +194,20 @@ TEST(Options, EveryOptionInBothForms) {
 }
 
 TEST(Options, AutoPttWithoutValueWaitsTheDefault) {
-    parsed_options parsed = parse_line({"--auto-ptt", "--quiet"});
-    ASSERT_TRUE(parsed.options);
-    EXPECT_EQ(parsed.options->auto_ptt, default_auto_ptt);
-    EXPECT_EQ(parsed.options->log, verbosity::quiet);
+    parsed_line parsed = parse_line({"--auto-ptt", "--quiet"});
+    ASSERT_TRUE(parsed.ok());
+    EXPECT_EQ(parsed.options.auto_ptt, default_auto_ptt);
+    EXPECT_EQ(parsed.options.log, verbosity::quiet);
 }
 
 TEST(Options, EveryFaultHasItsName) {
     for (const char* name :
          {"lost-byte", "bad-bcc", "zero-count", "two-data-bytes", "stall", "hangup", "bad-cell"}) {
         SCOPED_TRACE(name);
-        parsed_options parsed = parse_line({"--fault", name});
-        ASSERT_TRUE(parsed.options);
-        EXPECT_EQ(fault_name(parsed.options->fault.kind), name);
-        EXPECT_EQ(parsed.options->fault.page, 0u);
+        parsed_line parsed = parse_line({"--fault", name});
+        ASSERT_TRUE(parsed.ok());
+        EXPECT_EQ(fault_name(parsed.options.fault.kind), name);
+        EXPECT_EQ(parsed.options.fault.page, 0u);
     }
 }
 
@@ -224,9 +233,9 @@ TEST(Options, UsageErrorsSayWhatIsWrong) {
     };
     for (const bad_case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
-        parsed_options parsed = parse_line(c.args);
-        EXPECT_FALSE(parsed.options);
-        EXPECT_NE(parsed.error.find(c.says), std::string::npos) << parsed.error;
+        parsed_line parsed = parse_line(c.args);
+        EXPECT_FALSE(parsed.ok());
+        EXPECT_NE(parsed.reason().find(c.says), std::string::npos) << parsed.reason();
     }
 }
 
@@ -234,12 +243,6 @@ TEST(Options, UsageErrorsSayWhatIsWrong) {
 
 class ImageFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/pgm6sim-image-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     byte_string contents(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
@@ -251,15 +254,16 @@ protected:
         return names;
     }
 
-    std::string dir;
-    std::string error;
+    test::temporary_directory scratch{"pgm6sim-image"};
+    std::string dir = scratch.plain_path();
 };
 
 TEST_F(ImageFile, MissingFileIsCreatedBlankWithItsHeader) {
     const std::string path = dir + "/radio.img";
-    std::optional<memory_image> image = load_or_create_image(path, error);
-    ASSERT_TRUE(image) << error;
-    EXPECT_EQ(*image, blank_image());
+    memory_image image{};
+    const outcome loaded = load_or_create_image(path, image);
+    ASSERT_TRUE(loaded.ok()) << loaded.reason();
+    EXPECT_EQ(image, blank_image());
     byte_string expected(image_size, 0);
     expected[0] = 0xA5;
     expected[1] = 0x63;
@@ -271,9 +275,13 @@ TEST_F(ImageFile, SavedImageLoadsBackAndLeavesNoTemporaryFile) {
     const std::string path = dir + "/radio.img";
     memory_image image{};
     for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 31);
-    ASSERT_TRUE(save_image(path, blank_image(), error)) << error;
-    ASSERT_TRUE(save_image(path, image, error)) << error;
-    EXPECT_EQ(load_or_create_image(path, error), image);
+    const outcome first = save_image(path, blank_image());
+    ASSERT_TRUE(first.ok()) << first.reason();
+    const outcome second = save_image(path, image);
+    ASSERT_TRUE(second.ok()) << second.reason();
+    memory_image loaded{};
+    EXPECT_TRUE(load_or_create_image(path, loaded).ok());
+    EXPECT_EQ(loaded, image);
     EXPECT_EQ(entries(), std::vector<std::string>{"radio.img"});
 }
 
@@ -282,17 +290,20 @@ TEST_F(ImageFile, FileOfAnotherSizeIsRefused) {
         SCOPED_TRACE(size);
         const std::string path = dir + "/other.bin";
         std::ofstream(path, std::ios::binary) << std::string(size, 'x');
-        error.clear();
-        EXPECT_FALSE(load_or_create_image(path, error));
-        EXPECT_NE(error.find("not a memory image"), std::string::npos) << error;
+        memory_image image{};
+        const outcome loaded = load_or_create_image(path, image);
+        EXPECT_FALSE(loaded.ok());
+        EXPECT_NE(loaded.reason().find("not a memory image"), std::string::npos) << loaded.reason();
         EXPECT_EQ(contents(path).size(), size);  // left as it was
     }
 }
 
 TEST_F(ImageFile, UnwritablePlaceIsReported) {
     const std::string path = dir + "/no/such/dir/radio.img";
-    EXPECT_FALSE(load_or_create_image(path, error));
-    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+    memory_image image{};
+    const outcome loaded = load_or_create_image(path, image);
+    EXPECT_FALSE(loaded.ok());
+    EXPECT_NE(loaded.reason().find("No such file or directory"), std::string::npos) << loaded.reason();
 }
 
 }  // namespace

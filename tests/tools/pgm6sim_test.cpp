@@ -11,7 +11,7 @@
 #include "box_link.h"
 #include "pc_side.h"
 
-namespace eep {
+namespace eep::test {
 namespace {
 
 using sim::box_event;
@@ -22,11 +22,6 @@ using sim::byte_string;
 using sim::fault_kind;
 using sim::milliseconds;
 using sim::writer_box;
-using test::box_link;
-using test::pattern_image;
-using test::pc_read;
-using test::pc_write;
-using test::transfer_outcome;
 
 const byte_string reply_frame = {0x02, 0x30, 0x31, 0x37, 0x37, 0x03, 0x02};
 
@@ -495,4 +490,4 @@ TEST(FaultRepeats, StallLastsUntilThePortIsSetUpAgain) {
 }
 
 }  // namespace
-}  // namespace eep
+}  // namespace eep::test

@@ -22,6 +22,7 @@
 
 #include "simulator_process.h"
 #include "support/deadlines.h"
+#include "support/child.h"
 #include "support/scratch.h"
 
 namespace eep {
@@ -55,41 +56,23 @@ struct finished {
 
 // Runs the program to its end, reading its stderr until it closes.
 finished run_program(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
-    int err_pipe[2];
-    if (::pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    std::vector<char*> argv{const_cast<char*>(EEP_BINARY)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, EEP_BINARY, &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(err_pipe[1]);
-    if (rc != 0) {
-        ::close(err_pipe[0]);
-        throw std::runtime_error("posix_spawn");
-    }
+    int err = -1;
+    const pid_t pid = test::spawn_program(EEP_BINARY, args, environment, err);
     finished result;
     const auto deadline = steady::now() + transfer_time;
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - steady::now()).count();
-        pollfd p{err_pipe[0], POLLIN, 0};
+        pollfd p{err, POLLIN, 0};
         char chunk[512];
         if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) {
             ::kill(pid, SIGKILL);
             break;
         }
-        const ssize_t n = ::read(err_pipe[0], chunk, sizeof chunk);
+        const ssize_t n = ::read(err, chunk, sizeof chunk);
         if (n <= 0) break;
         result.err.append(chunk, static_cast<std::size_t>(n));
     }
-    ::close(err_pipe[0]);
+    ::close(err);
     int status = 0;
     ::waitpid(pid, &status, 0);
     if (WIFEXITED(status)) result.status = WEXITSTATUS(status);

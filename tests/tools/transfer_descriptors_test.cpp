@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "radio/headless_transfer.h"
-#include "simulator_process.h"
 #include "radio/serial_link.h"
 #include "radio/transfer.h"
+#include "simulator_process.h"
+#include "support/fresh_state.h"
+#include "support/scratch.h"
 #include "tables/channel_table.h"
 
 namespace eep {
@@ -43,28 +45,12 @@ std::string describe(const std::map<int, std::string>& descriptors) {
     return text;
 }
 
-class TransferDescriptors : public ::testing::Test {
+class TransferDescriptors : public test::fresh_radio_test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "eep-fd-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        ::setenv("EEP_HOME", dir.c_str(), 1);
-        // Faults that end in a time-out end quickly.
-        ::setenv("EEP_SERIAL_TIMEOUT_MS", "100", 1);
-        new_channel_list();
-        new_call_list();
-        new_band_list();
-    }
-    void TearDown() override {
-        set_sio_device(nullptr);
-        ::unsetenv("EEP_HOME");
-        ::unsetenv("EEP_SERIAL_TIMEOUT_MS");
-        std::error_code error;
-        fs::remove_all(dir, error);
-    }
-
-    std::string dir;
+    test::temporary_home home{"eep-fd"};
+    std::string dir = home.plain_path();
+    // Faults that end in a time-out end quickly.
+    test::scoped_env timeout{"EEP_SERIAL_TIMEOUT_MS", "100"};
 };
 
 struct transfer_case {

@@ -5,12 +5,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
+
+#include "platform/descriptor_io.h"
 
 namespace eep::sim {
 
 namespace {
-
-std::string reason(const std::string& path) { return path + ": " + std::strerror(errno); }
 
 // Reads up to one byte more than an image, to tell a longer file.
 bool read_all(int fd, std::uint8_t* data, std::size_t size, std::size_t& got) {
@@ -25,17 +26,6 @@ bool read_all(int fd, std::uint8_t* data, std::size_t size, std::size_t& got) {
     return true;
 }
 
-bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 memory_image blank_image() {
@@ -46,52 +36,38 @@ memory_image blank_image() {
     return image;
 }
 
-std::optional<memory_image> load_or_create_image(const std::string& path, std::string& error) {
+outcome load_or_create_image(const std::string& path, memory_image& image) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
-        memory_image image = blank_image();
-        if (!save_image(path, image, error)) return std::nullopt;
-        return image;
+        const memory_image blank = blank_image();
+        const outcome saved = save_image(path, blank);
+        if (saved.ok()) image = blank;
+        return saved;
     }
-    if (fd < 0) {
-        error = reason(path);
-        return std::nullopt;
-    }
+    if (fd < 0) return outcome::system_failure(errno, path);
     std::uint8_t data[image_size + 1];
     std::size_t got = 0;
-    bool ok = read_all(fd, data, sizeof data, got);
-    if (!ok) error = reason(path);
+    const outcome read = read_all(fd, data, sizeof data, got) ? outcome() : outcome::system_failure(errno, path);
     ::close(fd);
-    if (!ok) return std::nullopt;
+    if (!read.ok()) return read;
     if (got != image_size) {
-        error = path + ": not a memory image (" + std::to_string(got) + " bytes, not " +
-                std::to_string(image_size) + ")";
-        return std::nullopt;
+        return outcome::failure(path + ": not a memory image (" + std::to_string(got) + " bytes, not " +
+                                std::to_string(image_size) + ")");
     }
-    memory_image image;
     std::memcpy(image.data(), data, image_size);
-    return image;
+    return {};
 }
 
-bool save_image(const std::string& path, const memory_image& image, std::string& error) {
+outcome save_image(const std::string& path, const memory_image& image) {
     const std::string temporary = path + ".tmp" + std::to_string(::getpid());
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = reason(temporary);
-        return false;
-    }
-    bool ok = write_all(fd, image.data(), image.size()) && ::fsync(fd) == 0;
-    if (!ok) error = reason(temporary);
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = reason(temporary);
-    }
-    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = reason(path);
-    }
-    if (!ok) ::unlink(temporary.c_str());
-    return ok;
+    if (fd < 0) return outcome::system_failure(errno, temporary);
+    const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
+    outcome saved = write_fully(fd, bytes) && ::fsync(fd) == 0 ? outcome() : outcome::system_failure(errno, temporary);
+    if (::close(fd) != 0 && saved.ok()) saved = outcome::system_failure(errno, temporary);
+    if (saved.ok() && ::rename(temporary.c_str(), path.c_str()) != 0) saved = outcome::system_failure(errno, path);
+    if (!saved.ok()) ::unlink(temporary.c_str());
+    return saved;
 }
 
 }  // namespace eep::sim

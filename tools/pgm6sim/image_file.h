@@ -2,9 +2,9 @@
 // survives a restart of the simulator.
 #pragma once
 
-#include <optional>
 #include <string>
 
+#include "platform/outcome.h"
 #include "radio/image_codec.h"
 
 namespace eep::sim {
@@ -13,12 +13,12 @@ namespace eep::sim {
 // the three header bytes.
 memory_image blank_image();
 
-// Loads the image at `path`; a missing file is created holding the blank
-// image. Nothing on failure, with the reason in `error`.
-std::optional<memory_image> load_or_create_image(const std::string& path, std::string& error);
+// Loads the image at `path` into image; a missing file is created holding
+// the blank image. A failure leaves image alone.
+outcome load_or_create_image(const std::string& path, memory_image& image);
 
 // Replaces the file by writing a temporary file beside it and renaming it,
 // so that a reader never sees half an image.
-bool save_image(const std::string& path, const memory_image& image, std::string& error);
+outcome save_image(const std::string& path, const memory_image& image);
 
 }  // namespace eep::sim

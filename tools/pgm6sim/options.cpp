@@ -49,7 +49,7 @@ class parser {
 public:
     explicit parser(std::span<const std::string_view> args) : args_(args) {}
 
-    parsed_options run() {
+    outcome run(sim_options& options) {
         bool fault_page_given = false;
         while (next_ < args_.size() && error_.empty()) {
             std::string_view arg = args_[next_++];
@@ -63,8 +63,9 @@ public:
         }
         if (error_.empty() && fault_page_given && options_.fault.kind == fault_kind::none)
             error_ = "--fault-page needs --fault";
-        if (!error_.empty()) return {std::nullopt, error_};
-        return {options_, {}};
+        if (!error_.empty()) return outcome::failure(error_);
+        options = options_;
+        return {};
     }
 
 private:
@@ -164,7 +165,9 @@ private:
 
 }  // namespace
 
-parsed_options parse_options(std::span<const std::string_view> args) { return parser(args).run(); }
+outcome parse_options(std::span<const std::string_view> args, sim_options& options) {
+    return parser(args).run(options);
+}
 
 std::string_view usage_text() { return usage; }
 

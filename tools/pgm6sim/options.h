@@ -8,6 +8,7 @@
 
 #include "pgm6sim/box.h"
 #include "pgm6sim/clock.h"
+#include "platform/outcome.h"
 
 namespace eep::sim {
 
@@ -26,13 +27,9 @@ struct sim_options {
     bool help = false;
 };
 
-struct parsed_options {
-    std::optional<sim_options> options;  // nothing on a usage error
-    std::string error;
-};
-
-// The arguments after the program name.
-parsed_options parse_options(std::span<const std::string_view> args);
+// The arguments after the program name, into options; a usage error leaves
+// them alone.
+outcome parse_options(std::span<const std::string_view> args, sim_options& options);
 
 std::string_view usage_text();
 

@@ -8,13 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "platform/descriptor_io.h"
 
 namespace eep::sim {
 
 namespace {
-
-std::string reason(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 // 9600 baud, 8 data bits, even parity, 2 stop bits, raw: so that a byte the
 // box sends before the PC has set the port up is not echoed back or
@@ -34,43 +33,39 @@ bool set_line(int fd) {
 // Opening and closing the slave once sets its line and puts the master into
 // the state it has after any PC closed the port: POLLHUP until the next
 // opening. A slave that was never opened shows no hang-up at all.
-bool prime_slave(const std::string& path, std::string& error) {
+outcome prime_slave(const std::string& path) {
     int slave = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave < 0) {
-        error = reason(path);
-        return false;
-    }
-    bool ok = set_line(slave);
-    if (!ok) error = reason(path);
+    if (slave < 0) return outcome::system_failure(errno, path);
+    const outcome primed = set_line(slave) ? outcome() : outcome::system_failure(errno, path);
     ::close(slave);
-    return ok;
+    return primed;
 }
 
 }  // namespace
 
-bool pty_line::open(std::string& error) {
+outcome pty_line::open() {
     close();
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     int packet_mode = 1;
     if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0 ||
         ::ioctl(master_, TIOCPKT, &packet_mode) != 0) {
-        error = reason("pseudo-terminal");
+        const outcome failed = outcome::system_failure(errno, "pseudo-terminal");
         close();
-        return false;
+        return failed;
     }
     char name[128];
     if (::ptsname_r(master_, name, sizeof name) != 0) {
-        error = reason("pseudo-terminal name");
+        const outcome failed = outcome::system_failure(errno, "pseudo-terminal name");
         close();
-        return false;
+        return failed;
     }
     path_ = name;
-    if (!prime_slave(path_, error)) {
+    if (outcome primed = prime_slave(path_); !primed.ok()) {
         close();
-        return false;
+        return primed;
     }
     read_available();  // the status packets of the priming
-    return true;
+    return {};
 }
 
 void pty_line::close() {
@@ -102,33 +97,23 @@ pty_line::input pty_line::read_available() {
 
 std::size_t pty_line::write_some(const byte_string& bytes) {
     std::size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t n = ::write(master_, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        written += static_cast<std::size_t>(n);
-    }
+    write_fully(master_, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &written);
     return written;
 }
 
-bool make_link(const std::string& link, const std::string& target, std::string& error) {
+outcome make_link(const std::string& link, const std::string& target) {
     struct stat existing {};
-    if (::lstat(link.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode)) {
-        error = link + ": exists and is not a symbolic link";
-        return false;
-    }
+    if (::lstat(link.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode))
+        return outcome::failure(link + ": exists and is not a symbolic link");
     const std::string temporary = link + ".tmp" + std::to_string(::getpid());
     ::unlink(temporary.c_str());
-    if (::symlink(target.c_str(), temporary.c_str()) != 0) {
-        error = reason(temporary);
-        return false;
-    }
+    if (::symlink(target.c_str(), temporary.c_str()) != 0) return outcome::system_failure(errno, temporary);
     if (::rename(temporary.c_str(), link.c_str()) != 0) {
-        error = reason(link);
+        const outcome failed = outcome::system_failure(errno, link);
         ::unlink(temporary.c_str());
-        return false;
+        return failed;
     }
-    return true;
+    return {};
 }
 
 void remove_link(const std::string& link, const std::string& target) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "pgm6sim/frame.h"
+#include "platform/outcome.h"
 
 namespace eep::sim {
 
@@ -20,9 +21,8 @@ public:
     pty_line& operator=(const pty_line&) = delete;
     ~pty_line() { close(); }
 
-    // A new pseudo-terminal with the box's line settings; false with the
-    // reason in `error`.
-    bool open(std::string& error);
+    // A new pseudo-terminal with the box's line settings.
+    outcome open();
     // Closing the master hangs the line up for whoever holds the slave.
     void close();
     bool is_open() const { return master_ >= 0; }
@@ -49,7 +49,7 @@ private:
 
 // Makes `link` a symbolic link to `target`, replacing an older link but never
 // another kind of file.
-bool make_link(const std::string& link, const std::string& target, std::string& error);
+outcome make_link(const std::string& link, const std::string& target);
 // Removes `link` if it still points to `target`.
 void remove_link(const std::string& link, const std::string& target);
 

@@ -1,5 +1,6 @@
-// Reading the screen back as text, for tests that assert on what a panel
-// shows row by row.
+// Reading the screen back, for tests that assert on what a panel shows:
+// the live screen, or a photograph of it (recorders.h) taken while the
+// program waited for a key.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 
 #include "platform/video.h"
 
-namespace eep {
+namespace eep::test {
 
 // The 80 character codes of row y as bytes, exactly as stored (code page
 // 437; a cell holding 0 gives '\0'). Empty for a row off the screen.
@@ -26,6 +27,33 @@ inline std::string screen_row_text(int y) {
 inline std::uint8_t screen_attr(int y, int x) {
     if (y < 0 || y >= screen_rows || x < 0 || x >= screen_columns) return 0;
     return video_buffer[y * screen_columns + x].attr;
+}
+
+// n characters of row y from column x, of a photograph or of the live
+// screen; fewer where the row ends first.
+inline std::string text(const screen_cells& cells, int y, int x, int n) {
+    std::string s;
+    for (int i = x; i < x + n && i < screen_columns; ++i) s += static_cast<char>(cells[y * screen_columns + i].ch);
+    return s;
+}
+inline std::string text(int y, int x, int n) { return text(video_buffer, y, x, n); }
+// The whole of row y of a photograph.
+inline std::string row_text(const screen_cells& cells, int y) { return text(cells, y, 0, screen_columns); }
+
+// The same cells as one letter each for their attributes, as the fixture's
+// letter_of names them.
+template <typename LetterOf>
+std::string attr_letters(const screen_cells& cells, int y, int x, int n, LetterOf letter_of) {
+    std::string s;
+    for (int i = x; i < x + n && i < screen_columns; ++i) s += letter_of(cells[y * screen_columns + i].attr);
+    return s;
+}
+
+// True when some row shows the text.
+inline bool shows(const screen_cells& cells, std::string_view wanted) {
+    for (int y = 0; y < screen_rows; ++y)
+        if (text(cells, y, 0, screen_columns).find(wanted) != std::string::npos) return true;
+    return false;
 }
 
 // Every cell alike, character and attribute.
@@ -68,4 +96,4 @@ inline std::string cp437(std::string_view picture) {
     return bytes;
 }
 
-}  // namespace eep
+}  // namespace eep::test

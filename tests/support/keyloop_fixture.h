@@ -21,10 +21,12 @@
 
 #include "cua/dialog.h"
 #include "cua/screen.h"
-#include "cua/screen_text.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
+#include "support/fresh_state.h"
+#include "support/keys.h"
 #include "support/recorders.h"
+#include "support/screen_text.h"
 
 namespace eep::test {
 
@@ -52,35 +54,24 @@ inline char letter_of(std::uint8_t attr) {
     return '?';
 }
 
-// n cells of row y from column x, as characters and as colour letters.
-inline std::string text(const screen_cells& cells, int y, int x, int n) {
-    std::string s;
-    for (int i = x; i < x + n; ++i) s += static_cast<char>(cells[y * screen_columns + i].ch);
-    return s;
-}
+// n cells of row y from column x as colour letters.
 inline std::string attrs(const screen_cells& cells, int y, int x, int n) {
-    std::string s;
-    for (int i = x; i < x + n; ++i) s += letter_of(cells[y * screen_columns + i].attr);
-    return s;
+    return attr_letters(cells, y, x, n, letter_of);
 }
-inline std::string text(int y, int x, int n) { return screen_row_text(y).substr(x, n); }
-inline std::string attrs(int y, int x, int n) {
-    std::string s;
-    for (int i = x; i < x + n; ++i) s += letter_of(screen_attr(y, i));
-    return s;
-}
+inline std::string attrs(int y, int x, int n) { return attrs(video_buffer, y, x, n); }
 
+// Starts from a fresh toolkit (fresh_state.h) and leaves one behind.
 class keyloop_test : public ::testing::Test {
 protected:
     void SetUp() override {
-        init_tcua(0, 1);
+        reset_toolkit_state();
         exploding_boxes = 0;
         std::uint8_t attr = 0x41;
         for (const named_colour& colour : named_colours) color_data.*colour.field = attr++;
         clear_screen(' ', background);
-        previous_keyboard_ = set_keyboard(&keyboard);
+        set_keyboard(&keyboard);
     }
-    void TearDown() override { set_keyboard(previous_keyboard_); }
+    void TearDown() override { reset_toolkit_state(); }
 
     // Starts a new script, forgetting the photographs of the last one.
     void script(std::initializer_list<key_code> keys) {
@@ -90,15 +81,6 @@ protected:
     const std::vector<frame>& frames() const { return keyboard.frames; }
 
     recording_keyboard keyboard;
-
-private:
-    keyboard_device* previous_keyboard_ = nullptr;
 };
-
-// Typed letters as the keyboard gives them: scan code and character.
-inline constexpr key_code typed(std::uint8_t scan, char ch) {
-    return static_cast<key_code>(scan << 8 | static_cast<std::uint8_t>(ch));
-}
-inline constexpr key_code alt(std::uint8_t scan) { return static_cast<key_code>(scan << 8); }
 
 }  // namespace eep::test

@@ -20,13 +20,14 @@
 #include <vector>
 
 #include "cua/screen.h"
-#include "cua/screen_text.h"
 #include "platform/keyboard.h"
-#include "radio/fake_pgm6.h"
 #include "radio/serial_link.h"
 #include "radio/transfer.h"
 #include "support/device_tree.h"
+#include "support/fake_pgm6.h"
+#include "support/fresh_state.h"
 #include "support/scratch.h"
+#include "support/screen_text.h"
 #include "tables/channel_table.h"
 
 namespace eep::test {
@@ -97,12 +98,6 @@ struct tables {
 
 inline tables current_tables() { return {channel_list, call_list, band_list}; }
 
-inline void blank_tables() {
-    new_channel_list();
-    new_call_list();
-    new_band_list();
-}
-
 // Rows in every part of the image: first, middle and last channel, the call
 // channel and a send range.
 inline void fill_tables() {
@@ -122,29 +117,22 @@ inline void fill_other_tables() {
 
 // Every port a transfer opens is the fixture's box; the devices asked for
 // are recorded.
-class transfer_test : public ::testing::Test {
+class transfer_test : public fresh_radio_test {
 protected:
     void SetUp() override {
-        previous_opener_ = set_port_opener([this](const std::string& device, serial_open_error& error)
-                                               -> std::unique_ptr<interruptible_serial_device> {
-            opened.push_back(device);
-            if (open_error) {
-                error = *open_error;
-                return nullptr;
-            }
-            return std::make_unique<borrowed_device>(box);
-        });
-        previous_keyboard_ = set_keyboard(&keys);
-        init_tcua(0, 1);
+        fresh_radio_test::SetUp();
+        set_port_opener(
+            [this](const std::string& device, std::unique_ptr<interruptible_serial_device>& port) {
+                opened.push_back(device);
+                if (open_error) return *open_error;
+                port = std::make_unique<borrowed_device>(box);
+                return port_outcome{};
+            });
+        set_keyboard(&keys);
         exploding_boxes = 0;
         beep_errors = 0;
         clear_screen(0xB0, 0x07);
-        com_port = 1;
         fill_tables();
-    }
-    void TearDown() override {
-        set_port_opener(previous_opener_);
-        set_keyboard(previous_keyboard_);
     }
 
     temporary_home home;
@@ -154,11 +142,7 @@ protected:
     fake_pgm6 box;
     user_keyboard keys;
     std::vector<std::string> opened;
-    std::optional<serial_open_error> open_error;
-
-private:
-    port_opener previous_opener_;
-    keyboard_device* previous_keyboard_ = nullptr;
+    std::optional<port_outcome> open_error;
 };
 
 }  // namespace eep::test
