@@ -19,6 +19,7 @@
 #include "radio/serial_link.h"
 #include "radio/transfer.h"
 #include "simulator_process.h"
+#include "support/deadlines.h"
 #include "support/fresh_state.h"
 #include "support/scratch.h"
 #include "tables/channel_table.h"
@@ -49,8 +50,10 @@ class TransferDescriptors : public test::fresh_radio_test {
 protected:
     test::temporary_home home{"eep-fd"};
     std::string dir = home.plain_path();
-    // Faults that end in a time-out end quickly.
-    test::scoped_env timeout{"EEP_SERIAL_TIMEOUT_MS", "100"};
+    // Faults that end in a time-out end quickly, yet a busy machine must
+    // not make a healthy byte time out.
+    test::scoped_env timeout{"EEP_SERIAL_TIMEOUT_MS",
+                             std::to_string(test::stretched(std::chrono::milliseconds(600)).count()).c_str()};
 };
 
 struct transfer_case {
