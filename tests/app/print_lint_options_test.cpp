@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
 #include "files/table_file.h"
+#include "support/command_runner.h"
 #include "support/scratch.h"
 #include "tables/channel_table.h"
 
@@ -23,21 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct run_result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-run_result run(std::vector<std::string> words) {
-    words.insert(words.begin(), "eep");
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::ostringstream out, err;
-    const int status = run_command_line(static_cast<int>(words.size()), argv.data(), out, err);
-    return {status, out.str(), err.str()};
-}
+using test::run;
+using test::run_result;
 
 std::string bytes_of(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
