@@ -27,11 +27,10 @@ import time
 import unittest
 
 from deadlines import deadline
+from eep_session import SAMPLE
 
 EEP = ""
 PGM6SIM = ""
-SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-SAMPLE = os.path.join(SOURCE, "share", "SAMPLE.TXT")
 
 # Long enough that a busy machine never makes eep give up on a healthy byte
 # before the planted fault: a time-out before it would test nothing.

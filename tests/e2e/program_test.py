@@ -18,12 +18,11 @@ import sys
 import tempfile
 import unittest
 
+from eep_session import CLOSING, QUESTION
 from tmux_pane import Pane
 
 EEP = ""
 
-CLOSING = "Thank-you for using Qelmar products!"
-QUESTION = "Channel Table Not Saved.  Are You Sure?"
 
 
 class ScreenProgram(unittest.TestCase):

@@ -21,13 +21,11 @@ import sys
 import tempfile
 import unittest
 
+from eep_session import QUESTION, SAMPLE
 from tmux_pane import Pane
 
 EEP = ""
-SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-SAMPLE = os.path.join(SOURCE, "share", "SAMPLE.TXT")
 BLANK = " " * 8
-QUESTION = "Channel Table Not Saved.  Are You Sure?"
 
 
 def channels_of(path):

@@ -20,11 +20,11 @@ import sys
 import tempfile
 import unittest
 
+from eep_session import HEADING
 from tmux_pane import Pane, children, process_ended
 
 EEP = ""
 
-HEADING = "EEPROM Programmer Software"
 QUESTION = "Open The Rescued Channel Table?"
 KEPT = re.compile(r"eep: the unsaved tables are kept in (\S+)")
 

@@ -31,10 +31,9 @@ import time
 import unittest
 
 from deadlines import deadline
+from eep_session import SAMPLE
 
 EEP = ""
-SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-SAMPLE = os.path.join(SOURCE, "share", "SAMPLE.TXT")
 
 PROCESS_DEADLINE_SECONDS = deadline(20.0)
 KILLS = 60

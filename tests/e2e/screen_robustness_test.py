@@ -23,19 +23,13 @@ import re
 import shutil
 import signal
 import sys
-import tempfile
 import unittest
 
+from eep_session import CLOSING, HEADING, SAMPLE, EepSession
 from linked_simulator import LinkedSimulator
-from tmux_pane import Pane, children, process_ended
+from tmux_pane import process_ended
 
-EEP = ""
 PGM6SIM = ""
-SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-SAMPLE = os.path.join(SOURCE, "share", "SAMPLE.TXT")
-
-CLOSING = "Thank-you for using Qelmar products!"
-HEADING = "EEPROM Programmer Software"
 ENLARGE = "Please enlarge the terminal to 80x24"
 QUIT_KEYS = ("Alt-X or Ctrl-C: Exit", "Alt-X or Ctrl-C: Exit, keeping the unsaved tables in a rescue copy")
 
@@ -63,78 +57,14 @@ def advice_for_a_missing_port():
     return "No USB serial adapter found"
 
 
-class ScreenRobustness(unittest.TestCase):
-    def setUp(self):
-        self.server = f"eep-robust-test-{os.getpid()}-{self.id().rsplit('.', 1)[1]}"
-        self.home = tempfile.TemporaryDirectory(prefix="eep-robust-")
-        self.simulator = None
-        self.pane = None
-        self.runs = 0
-
-    def tearDown(self):
-        if self.pane:
-            self.pane.kill()
-        if self.simulator:
-            self.simulator.stop()
-        self.home.cleanup()
+class ScreenRobustness(EepSession):
+    prefix = "eep-robust"
 
     # ---- helpers ---------------------------------------------------------
-
-    def open_pane(self, columns=80, rows=25, environment=""):
-        self.pane = Pane(self.server, columns=columns, rows=rows)
-        self.pane.type_line(f"ulimit -c 0; cd {self.home.name}; export EEP_HOME={self.home.name} {environment}; "
-                            f"E={EEP}; S0=$(stty -g)")
-
-    def start(self, arguments="", prefix="", wait=True):
-        """Starts eep on a cleared screen; its process id."""
-        self.runs += 1
-        marker = f"BEFORE-{self.runs}"
-        self.pane.type_line(f"clear; echo {marker}")
-        self.pane.wait_for(lambda: self.pane.lines()[:2] == [marker, "$"], "a cleared shell")
-        shell = self.pane.shell_pid()
-        self.pane.type_line(f'{prefix} "$E" {arguments}')
-        if wait:
-            self.wait_for_main_screen()
-        self.pane.wait_for(lambda: children(shell), "eep to start")
-        self.pid = children(shell)[0]
-        return self.pid
-
-    def wait_for_main_screen(self):
-        self.pane.wait_for(lambda: self.pane.shows(HEADING) and self.pane.flags()[0] == "1"
-                           and self.pane.lines()[24].startswith(" F1 Help"), "the main screen")
-
-    def finish(self, expected_status):
-        """Waits for the end; checks the status, the tty modes, the main screen and the cursor."""
-        self.pane.wait_for(lambda: process_ended(self.pid), "eep to end")
-        # The status is asked for afterwards: a shell drops the rest of a
-        # command line whose program ended by SIGINT.
-        status, same = self.pane.report_exit(self.runs)
-        self.assertEqual(status, expected_status, "exit status")
-        self.assertTrue(same, "tty modes differ from before eep")
-        self.assertEqual(self.pane.flags()[:2], ["0", "1"], "main screen back, cursor visible")
-        lines = self.pane.lines()
-        self.assertIn(f"BEFORE-{self.runs}", lines, "the main screen shows what it showed before")
-        self.assertFalse(any(HEADING in line for line in lines), "nothing of eep's screen is left")
-        if expected_status == 0:
-            self.assertEqual(sum(line == CLOSING for line in lines), 1, "the closing message")
 
     def quit(self):
         self.pane.press("M-x")
         self.finish(0)
-
-    def open_panel(self, keys, *texts):
-        """Presses the keys and waits until every text shows."""
-        for key in keys:
-            self.pane.press(key)
-        self.pane.wait_for(lambda: all(self.pane.shows(text) for text in texts), f"{texts} on the screen")
-
-    def close_panel(self, keys):
-        """Presses each key once the one before has changed the screen: an Esc
-        followed at once by another key would be read as one key with Alt."""
-        for key in keys:
-            before = self.pane.lines()
-            self.pane.press(key)
-            self.pane.wait_for(lambda: self.pane.lines() != before, f"{key} to close a panel")
 
     def survives_a_resize(self, what, same=None):
         """Shrinks the pane to 60x20 and back; the screen must come back as it was."""
@@ -154,7 +84,7 @@ class ScreenRobustness(unittest.TestCase):
         for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGSEGV,
                        signal.SIGABRT):
             with self.subTest(signal=number.name):
-                pid = self.start()
+                pid = self.start(wait=True)
                 self.open_panel(["M-o", "c"], "Select the PGM-6 com port:")
                 os.kill(pid, number)
                 self.finish(128 + number)
@@ -165,7 +95,7 @@ class ScreenRobustness(unittest.TestCase):
         table = os.path.join(self.home.name, "HF.TXT")
         shutil.copyfile(SAMPLE, table)
         self.open_pane(environment=f"EEP_COM1={self.home.name}/no-such-port")
-        self.start("HF.TXT")
+        self.start("HF.TXT", wait=True)
         self.survives_a_resize("the main screen")
         panels = [
             # name, keys that open it, text that shows it is open, keys that close it
@@ -211,7 +141,7 @@ class ScreenRobustness(unittest.TestCase):
         # enough to be resized and stopped; the read waits for its PTT.
         self.simulator = LinkedSimulator(PGM6SIM, self.home.name, "--quiet", "--wire-time")
         self.open_pane(environment=f"EEP_COM1={self.simulator.link}")
-        self.start()
+        self.start(wait=True)
 
         self.open_panel(["M-r", "r"], "Press the PTT of your radio.")
         self.survives_a_resize("a read waiting for the radio")
@@ -252,13 +182,13 @@ class ScreenRobustness(unittest.TestCase):
 
     def test_no_color_and_lang_c_show_the_same_screen(self):
         self.open_pane()
-        self.start()
+        self.start(wait=True)
         colour = self.pane.lines()
         self.assertTrue(re.search(r"\x1b\[[0-9;]*(3[0-7]|4[0-7]|9[0-7]|10[0-7])[;m]", self.pane.styled()),
                         "the ordinary run has colours")
         self.quit()
 
-        self.start(prefix="NO_COLOR=1")
+        self.start(prefix="NO_COLOR=1", wait=True)
         self.assertEqual(self.pane.lines(), colour, "the monochrome screen has the same text")
         for sequence in re.findall(r"\x1b\[([0-9;]*)m", self.pane.styled()):
             codes = [int(code) for code in sequence.split(";") if code]
@@ -267,7 +197,7 @@ class ScreenRobustness(unittest.TestCase):
                              f"a colour in a monochrome screen: ESC[{sequence}m")
         self.quit()
 
-        self.start(prefix="env -u LC_ALL -u LC_CTYPE LANG=C")
+        self.start(prefix="env -u LC_ALL -u LC_CTYPE LANG=C", wait=True)
         ascii_screen = self.pane.lines()
         self.assertEqual(len(ascii_screen), len(colour))
         for row, (plain, glyphs) in enumerate(zip(ascii_screen, colour)):
@@ -284,5 +214,5 @@ if __name__ == "__main__":
     if len(sys.argv) < 3:
         sys.exit(__doc__)
     PGM6SIM = os.path.abspath(sys.argv.pop(2))
-    EEP = os.path.abspath(sys.argv.pop(1))
+    EepSession.eep = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)

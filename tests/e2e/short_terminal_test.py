@@ -22,20 +22,13 @@ Usage: short_terminal_test.py PATH/TO/eep PATH/TO/pgm6sim
 import os
 import shutil
 import sys
-import tempfile
 import unittest
 
+from eep_session import HEADING, QUESTION, SAMPLE, EepSession
 from linked_simulator import LinkedSimulator, read_text
-from tmux_pane import Pane, children, process_ended
+from tmux_pane import process_ended
 
-EEP = ""
 PGM6SIM = ""
-SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-SAMPLE = os.path.join(SOURCE, "share", "SAMPLE.TXT")
-
-CLOSING = "Thank-you for using Qelmar products!"
-HEADING = "EEPROM Programmer Software"
-QUESTION = "Channel Table Not Saved.  Are You Sure?"
 DESKTOP_ROW = "░" * 80
 MAIN_HINT = " F1 Help  F2 Save  F3 Open  Del Blank Channel  ◄─┘ Edit  Alt-X Exit  F10 Menu"
 FIELD_HINT = " F1 Help  Tab Next Field  Shift-Tab Previous Field"
@@ -58,50 +51,10 @@ def short_view(full, cursor):
     return rows, (x, min(y, 23))
 
 
-class ShortTerminal(unittest.TestCase):
-    def setUp(self):
-        self.server = f"eep-short-test-{os.getpid()}-{self.id().rsplit('.', 1)[1]}"
-        self.home = tempfile.TemporaryDirectory(prefix="eep-short-")
-        self.simulator = None
-        self.pane = None
-        self.runs = 0
-
-    def tearDown(self):
-        if self.pane:
-            self.pane.kill()
-        if self.simulator:
-            self.simulator.stop()
-        self.home.cleanup()
+class ShortTerminal(EepSession):
+    prefix = "eep-short"
 
     # ---- helpers ---------------------------------------------------------
-
-    def open_pane(self, columns, rows, environment=""):
-        self.pane = Pane(self.server, columns=columns, rows=rows)
-        self.pane.type_line(f"ulimit -c 0; cd {self.home.name}; export EEP_HOME={self.home.name} {environment}; "
-                            f"E={EEP}; S0=$(stty -g)")
-
-    def start(self, arguments=""):
-        """Starts eep on a cleared screen; its process id."""
-        self.runs += 1
-        marker = f"BEFORE-{self.runs}"
-        self.pane.type_line(f"clear; echo {marker}")
-        self.pane.wait_for(lambda: self.pane.lines()[:2] == [marker, "$"], "a cleared shell")
-        shell = self.pane.shell_pid()
-        self.pane.type_line(f'"$E" {arguments}')
-        self.pane.wait_for(lambda: children(shell), "eep to start")
-        self.pid = children(shell)[0]
-        return self.pid
-
-    def finish(self):
-        """Waits for the end; checks status 0, the closing message and the terminal given back."""
-        self.pane.wait_for(lambda: process_ended(self.pid), "eep to end")
-        status, same = self.pane.report_exit(self.runs)
-        self.assertEqual(status, 0, "exit status")
-        self.assertTrue(same, "tty modes differ from before eep")
-        self.assertEqual(self.pane.flags()[:2], ["0", "1"], "main screen back, cursor visible")
-        lines = self.pane.lines()
-        self.assertIn(f"BEFORE-{self.runs}", lines, "the main screen shows what it showed before")
-        self.assertEqual(sum(line == CLOSING for line in lines), 1, "the closing message")
 
     def cursor(self):
         flag, x, y = self.pane.flags()[1], *self.pane.flags()[3:5]
@@ -113,20 +66,6 @@ class ShortTerminal(unittest.TestCase):
     def wait_for_main_screen(self):
         self.pane.wait_for(lambda: self.pane.shows(HEADING) and self.pane.flags()[0] == "1"
                            and self.last_row() == MAIN_HINT, "the main screen with its key-hint line")
-
-    def open_panel(self, keys, *texts):
-        """Presses the keys and waits until every text shows."""
-        for key in keys:
-            self.pane.press(key)
-        self.pane.wait_for(lambda: all(self.pane.shows(text) for text in texts), f"{texts} on the screen")
-
-    def close_panel(self, keys):
-        """Presses each key once the one before has changed the screen: an Esc
-        followed at once by another key would be read as one key with Alt."""
-        for key in keys:
-            before = self.pane.lines()
-            self.pane.press(key)
-            self.pane.wait_for(lambda: self.pane.lines() != before, f"{key} to close a panel")
 
     def shows_what_25_rows_show(self, what):
         """The 24 rows and the cursor are the 25-row screen with its last row
@@ -277,5 +216,5 @@ if __name__ == "__main__":
     if len(sys.argv) < 3:
         sys.exit(__doc__)
     PGM6SIM = os.path.abspath(sys.argv.pop(2))
-    EEP = os.path.abspath(sys.argv.pop(1))
+    EepSession.eep = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)

@@ -22,19 +22,16 @@ import tempfile
 import unittest
 
 from deadlines import deadline
+from eep_session import HEADING, QUESTION, SAMPLE
 from linked_simulator import LinkedSimulator, read_text
 from tmux_pane import Pane
 
 EEP = ""
 PGM6SIM = ""
-SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-SAMPLE = os.path.join(SOURCE, "share", "SAMPLE.TXT")
 SKIPPED = 77
 
 DEADLINE_SECONDS = 60.0
 
-HEADING = "EEPROM Programmer Software"
-QUESTION = "Channel Table Not Saved.  Are You Sure?"
 VALGRIND = ["valgrind", "--error-exitcode=1", "--leak-check=full", "--track-fds=no", "--quiet"]
 
 
