@@ -3,8 +3,8 @@ BUILD ?= build
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-# Extra options for the first configure of $(BUILD), for example
-# CMAKE_FLAGS=-DEEP_SANITIZE=ON.
+# Extra options for the first configure of $(BUILD) or $(DEB_BUILD), for
+# example CMAKE_FLAGS=-DEEP_SANITIZE=ON.
 CMAKE_FLAGS ?=
 # How long `make fuzz` runs each fuzz target, and which ones (all by default).
 SECONDS ?= 60
@@ -87,7 +87,7 @@ install: $(INSTALL_BUILD)/CMakeCache.txt
 # eep_<version>_<arch>.deb in this folder (needs dpkg-dev and file for the
 # dependencies): sudo apt install ./eep_*.deb
 $(DEB_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DEEP_TESTS=OFF
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DEEP_TESTS=OFF $(CMAKE_FLAGS)
 
 deb: $(DEB_BUILD)/CMakeCache.txt
 	cmake --build $(DEB_BUILD) -j $(JOBS)

@@ -199,7 +199,9 @@ int write_new_rescue_file(std::string_view name, std::string_view extension, std
     if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return errno;
     const std::string stem = folder + std::string(name) + "-" + file_name_time(time_now());
     for (int n = 1; n < 100; ++n) {
-        copy = stem + (n > 1 ? "-" + std::to_string(n) : "") + std::string(extension);
+        copy = stem;
+        if (n > 1) copy.append("-").append(std::to_string(n));
+        copy.append(extension);
         int fd = -1;
         {
             ending_signals_held held;
