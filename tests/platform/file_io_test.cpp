@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -322,6 +323,23 @@ TEST_F(WriteFileSafely, AFileInAFolderWeMayNotWriteIsWrittenInPlace) {
             EXPECT_NE(done.output.find(std::strerror(EACCES)), std::string::npos) << done.output;
         }
     }
+}
+
+// Rescue copies made within one second share the time in their names; each
+// gets a file of its own, never one over another.
+TEST(RescueFiles, CopiesOfOneSecondAreNumbered) {
+    temporary_home home;
+    std::vector<std::string> copies;
+    for (const char* tables : {"first", "second", "third"}) {
+        std::string copy;
+        ASSERT_TRUE(write_rescue_file("HF", ".TXT", tables, copy).ok()) << tables;
+        EXPECT_EQ(contents(copy), tables);
+        copies.push_back(copy.substr(rescue_directory().size()));
+    }
+    const std::regex name(R"(HF-\d{8}-\d{6}(-[23])?\.TXT)");
+    for (const std::string& copy : copies) EXPECT_TRUE(std::regex_match(copy, name)) << copy;
+    std::sort(copies.begin(), copies.end());
+    EXPECT_EQ(names_in(rescue_directory()), copies);
 }
 
 }  // namespace
